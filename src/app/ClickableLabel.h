@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that acts on a left click, like the promotional and home-page labels of the forms.
+// It also takes the keyboard focus by Tab and acts on Space or Enter, so no page is out of
+// reach without a mouse.
+class ClickableLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ClickableLabel(const QString &text, QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

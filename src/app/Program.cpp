@@ -1,0 +1,59 @@
+#include "Program.h"
+
+#include "AppInfo.h"
+#include "Prompts.h"
+#include "test/frmMain.h"
+
+#include <QSet>
+
+Program::Program(Seams seams) : m_seams(std::move(seams)) {}
+
+void Program::unload(QWidget *form)
+{
+    if (form)
+        form->close();
+}
+
+void Program::showResult() {}
+
+void Program::StartProgram(const std::function<bool()> &prevInstance,
+                           const std::function<void()> &remindOfUpdate)
+{
+    if (prevInstance()) {
+        // The running copy is left alone: not contacted, not raised.
+        prompts().MsgBox(QStringLiteral("Lotuswheel is already running."), Prompts::Information);
+        EndProgram();
+        return;
+    }
+    remindOfUpdate();
+    form<frmMain>()->show();
+}
+
+void Program::EndProgram()
+{
+    if (m_ended)
+        return;
+    if (!m_ending) {
+        m_ending = true;
+        // Walk the forms in load order. A form loaded during the walk (an unload handler
+        // that shows the farewell form) is unloaded in its turn too.
+        QSet<QWidget *> visited;
+        for (;;) {
+            QWidget *next = nullptr;
+            for (QWidget *form : forms.forms()) {
+                if (!visited.contains(form)) {
+                    next = form;
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            visited.insert(next);
+            unload(next);
+            if (m_ended)
+                return; // a nested EndProgram has already ended the process
+        }
+    }
+    m_ended = true;
+    m_seams.endProcess();
+}

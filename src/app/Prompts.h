@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The questions the program puts to the user, behind one seam so that tests can answer them.
+// Styles follow the classic numbering: 64 information icon with OK, 68 information icon with
+// Yes and No (Yes the default), 16 critical icon with OK. The answer codes are 1 (OK), 6 (Yes)
+// and 7 (No).
+class Prompts
+{
+public:
+    enum Style { Information = 64, InformationYesNo = 68, Critical = 16 };
+    enum Answer { Ok = 1, Yes = 6, No = 7 };
+
+    virtual ~Prompts() = default;
+    // A modal message box titled "Lotuswheel".
+    virtual int MsgBox(const QString &text, int style) = 0;
+    // The save dialog: returns the chosen path, or an empty string when the user cancels.
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                 const QString &defaultSuffix) = 0;
+};
+
+// The real prompts: QMessageBox and QFileDialog.
+class WidgetPrompts final : public Prompts
+{
+public:
+    int MsgBox(const QString &text, int style) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &defaultSuffix) override;
+};

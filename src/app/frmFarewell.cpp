@@ -1,0 +1,42 @@
+#include "frmFarewell.h"
+
+#include "AppInfo.h"
+#include "Program.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+frmFarewell::frmFarewell(Program &program) : QWidget(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("frmFarewell"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppInfo::caption());
+    setFont(AppInfo::formFont());
+    setFixedSize(Twips::toPixels(5400), Twips::toPixels(2160));
+
+    lblFarewell = new QLabel(
+        tr("Thank you for taking the chakra test. May your energy stay in balance. Goodbye!"),
+        this);
+    lblFarewell->setObjectName(QStringLiteral("lblFarewell"));
+    lblFarewell->setWordWrap(true);
+    lblFarewell->setAlignment(Qt::AlignCenter);
+    lblFarewell->setGeometry(Twips::rect(240, 240, 4920, 900));
+
+    cmdExit = new QPushButton(tr("E&xit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setGeometry(Twips::rect(2070, 1380, 1260, 435));
+    cmdExit->setDefault(true);
+    connect(cmdExit, &QPushButton::clicked, this, &frmFarewell::cmdExit_Click);
+}
+
+void frmFarewell::cmdExit_Click() { m_program.EndProgram(); }
+
+void frmFarewell::closeEvent(QCloseEvent *event)
+{
+    m_program.EndProgram();
+    // Reached only when the process-ending seam returns, that is in tests.
+    m_program.forms.forget(this);
+    event->accept();
+}

@@ -1,0 +1,38 @@
+#include "app/AppIcon.h"
+#include "app/Program.h"
+#include "app/Prompts.h"
+#include "app/SingleInstanceGuard.h"
+#include "test/RandomSource.h"
+#include "update/Clock.h"
+#include "update/UpdateReminder.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Windows come and go between the stages; only EndProgram ends the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(AppIcon::icon());
+    QApplication::setApplicationDisplayName(QString());
+
+    WidgetPrompts prompts;
+    ClockSeededRandom random;
+    SystemClock clock;
+    SingleInstanceGuard guard(QStringLiteral("lotuswheel"));
+
+    Program program({prompts, random, clock, [&guard] {
+                         // Nothing runs after this: no handler, no destructor. The setting is
+                         // synced when written, so only the lock needs letting go.
+                         guard.release();
+                         std::fflush(nullptr);
+                         std::_Exit(0);
+                     }});
+    UpdateReminder reminder(prompts, clock, UpdateReminder::defaultSettingsName());
+
+    program.StartProgram([&guard] { return guard.anotherCopyIsRunning(); },
+                         [&reminder] { reminder.RemindOfUpdate(); });
+    return QApplication::exec();
+}

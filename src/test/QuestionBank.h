@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// The 56 questions of the self-assessment, eight per chakra in chakra order, each with the
+// answer that counts one point for its chakra.
+namespace QuestionBank {
+inline constexpr int QuestionCount = 56;
+inline constexpr int QuestionsPerChakra = 8;
+
+struct Entry
+{
+    const char *text;
+    const char *keyedAnswer; // "Yes" or "No"
+};
+
+const std::array<Entry, QuestionCount> &entries();
+} // namespace QuestionBank

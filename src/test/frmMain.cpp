@@ -1,0 +1,168 @@
+#include "frmMain.h"
+
+#include "app/AppInfo.h"
+#include "app/ClickableLabel.h"
+#include "app/Program.h"
+#include "app/Prompts.h"
+#include "app/Twips.h"
+#include "app/frmFarewell.h"
+#include "app/modHelp.h"
+#include "frmQuestions.h"
+#include "test/RandomSource.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace {
+struct ChakraBox
+{
+    const char *caption;
+    int left;
+    int top;
+};
+
+// Root, Sacral and Navel on the left, Throat, Third Eye and Crown on the right, Heart
+// centred below both; the Index, not the place, says which chakra a box stands for.
+constexpr ChakraBox chakraBoxes[modChakra::ChakraCount] = {
+    {"Root Chakra (Muladhara)", 1350, 2280},     {"Sacral Chakra (Swadhisthanna)", 1350, 2700},
+    {"Navel Chakra (Manipura)", 1350, 3120},     {"Heart Chakra (Anahata)", 3195, 3570},
+    {"Throat Chakra (Vishuddha)", 4890, 2280},   {"Third Eye Chakra (Ajna)", 4890, 2700},
+    {"Crown Chakra (Sahasrara)", 4890, 3120},
+};
+
+QString introText()
+{
+    return QStringLiteral(
+               "The Seven Chakras are as seen below. This test will help you in determining how "
+               "active or inactive your Chakras are. All you need to do is answer the questions "
+               "truthfully and to the best of your ability. Taking this test on a regular basis "
+               "and taking time to take appropriate steps to activate your chakras will help you "
+               "develop your inner self and lead a happy and more fruitful life.") +
+           QLatin1Char(' ') +
+           QObject::tr("You are welcome to share your experience on our discussion board.") +
+           QLatin1Char('\n') +
+           QStringLiteral("There are 8 Questions for each Chakra. You can take the test "
+                          "individually or in any combination you feel comfortable.");
+}
+} // namespace
+
+frmMain::frmMain(Program &program) : QMainWindow(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppInfo::caption());
+    setFont(AppInfo::formFont());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    client->setFixedSize(Twips::toPixels(9540), Twips::toPixels(6420));
+
+    lblIntro = new QLabel(introText(), client);
+    lblIntro->setObjectName(QStringLiteral("lblIntro"));
+    lblIntro->setTextFormat(Qt::PlainText);
+    lblIntro->setWordWrap(true);
+    lblIntro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblIntro->setGeometry(Twips::rect(240, 120, 9060, 2100));
+
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        auto *box = new QCheckBox(QString::fromUtf8(chakraBoxes[c].caption), client);
+        box->setObjectName(QStringLiteral("chkChakras_%1").arg(c));
+        box->setGeometry(Twips::rect(chakraBoxes[c].left, chakraBoxes[c].top, 3315, 345));
+        chkChakras.append(box);
+    }
+
+    cmdTest = new QPushButton(QStringLiteral("START TEST"), client);
+    cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    cmdTest->setGeometry(Twips::rect(2160, 4170, 2175, 495));
+    QFont bold = cmdTest->font();
+    bold.setBold(true);
+    cmdTest->setFont(bold);
+    connect(cmdTest, &QPushButton::clicked, this, [this] {
+        // The unload that START TEST causes must know that the button is being pressed.
+        const QScopedValueRollback<bool> pressed(m_cmdTestDown, true);
+        cmdTest_Click();
+    });
+
+    cmdNav1 = new QPushButton(QStringLiteral("Exit"), client);
+    cmdNav1->setObjectName(QStringLiteral("cmdNav_1"));
+    cmdNav1->setGeometry(Twips::rect(4500, 4170, 1335, 495));
+    connect(cmdNav1, &QPushButton::clicked, this, &frmMain::mnuExit_Click);
+
+    Command3 = new QPushButton(QStringLiteral("Donate"), client);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setGeometry(Twips::rect(6000, 4170, 1335, 495));
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (!m_drawing)
+            modHelp::OpenDonationPage();
+    });
+
+    Label61 = FormParts::addDiscussionLabel(client, 240, 4860, 9060);
+    promotions = FormParts::addPromotionLabels(client, 240, 5280, 9060);
+
+    QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit Us Online"),
+                                  QStringLiteral("Check for Software &Update"),
+                                  [this] { return m_drawing; });
+
+    // Tab order follows the Index of the boxes, then the buttons and the links.
+    QList<QWidget *> tabOrder(chkChakras.cbegin(), chkChakras.cend());
+    tabOrder << cmdTest << cmdNav1 << Command3 << Label61 << promotions.lblCobrand
+             << promotions.lblFullBrand;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    chkChakras.constFirst()->setFocus();
+    adjustSize();
+}
+
+void frmMain::cmdTest_Click()
+{
+    if (m_drawing)
+        return; // a second START TEST while the first is still drawing
+    modChakra &chakra = m_program.chakra;
+    std::array<bool, modChakra::ChakraCount> ticked{};
+    for (int c = 0; c < modChakra::ChakraCount; ++c)
+        ticked[c] = chkChakras[c]->isChecked();
+    if (!chakra.selectChakras(ticked)) {
+        m_program.prompts().MsgBox(QStringLiteral("Please Select at least One Chakras"),
+                                   Prompts::Information);
+        return;
+    }
+
+    // Pending input is let through before every draw, so the window stays responsive; every
+    // command of this form ignores it meanwhile, since the run is only half built.
+    m_drawing = true;
+    chakra.drawQuestionOrder(m_program.random(), [] { QCoreApplication::processEvents(); });
+    m_drawing = false;
+
+    m_program.form<frmQuestions>()->show();
+    Program::unload(this);
+}
+
+void frmMain::mnuExit_Click()
+{
+    if (m_drawing)
+        return;
+    Program::unload(this);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_drawing) {
+        event->ignore();
+        return;
+    }
+    if (!m_cmdTestDown)
+        m_program.form<frmFarewell>()->show();
+    m_program.forms.forget(this);
+    event->accept();
+}

@@ -1,0 +1,197 @@
+#include "frmQuestions.h"
+
+#include "app/AppInfo.h"
+#include "app/ClickableLabel.h"
+#include "app/Program.h"
+#include "app/Twips.h"
+#include "app/frmFarewell.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+namespace {
+struct AnswerOption
+{
+    const char *caption;
+    int left;
+    int width;
+};
+constexpr AnswerOption answerOptions[3] = {{"Yes", 3780, 645}, {"No", 4440, 735},
+                                           {"Not Sure", 5070, 1245}};
+} // namespace
+
+frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("frmQuestions"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppInfo::caption());
+    setFont(AppInfo::formFont());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    client->setFixedSize(Twips::toPixels(9540), Twips::toPixels(5160));
+
+    lblQNo = new QLabel(client);
+    lblQNo->setObjectName(QStringLiteral("lblQNo"));
+    lblQNo->setGeometry(Twips::rect(240, 240, 4500, 285));
+    QFont bold = lblQNo->font();
+    bold.setBold(true);
+    lblQNo->setFont(bold);
+
+    Label1 = new QLabel(QStringLiteral("Remember to answer each question as truthfully as you can."),
+                        client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Twips::rect(240, 600, 9060, 285));
+
+    txtQuestions = new QPlainTextEdit(client);
+    txtQuestions->setObjectName(QStringLiteral("txtQuestions"));
+    txtQuestions->setReadOnly(true);
+    txtQuestions->setFocusPolicy(Qt::NoFocus);
+    txtQuestions->setFont(AppInfo::formFont(9.75));
+    txtQuestions->setAccessibleName(tr("Question"));
+    txtQuestions->setGeometry(Twips::rect(240, 1020, 9060, 1035));
+
+    optAnswerGroup = new QButtonGroup(this);
+    for (int index = 0; index < 3; ++index) {
+        auto *option = new QRadioButton(QString::fromUtf8(answerOptions[index].caption), client);
+        option->setObjectName(QStringLiteral("optAnswer_%1").arg(index));
+        option->setGeometry(
+            Twips::rect(answerOptions[index].left, 2310, answerOptions[index].width, 375));
+        optAnswerGroup->addButton(option, index);
+        optAnswer.append(option);
+    }
+    optAnswer[0]->setChecked(true);
+
+    cmdBack = new QPushButton(QStringLiteral("<< &Back"), client);
+    cmdBack->setObjectName(QStringLiteral("cmdBack"));
+    cmdBack->setGeometry(Twips::rect(3300, 2880, 1455, 435));
+    connect(cmdBack, &QPushButton::clicked, this, &frmQuestions::Back);
+
+    cmdNext = new QPushButton(QStringLiteral("&Next >>"), client);
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext->setGeometry(Twips::rect(4860, 2880, 1455, 435));
+    connect(cmdNext, &QPushButton::clicked, this, &frmQuestions::cmdNext_Click);
+
+    Label61 = FormParts::addDiscussionLabel(client, 240, 3600, 9060);
+    promotions = FormParts::addPromotionLabels(client, 240, 4020, 9060);
+
+    QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuNext = mnuFile->addAction(QStringLiteral("&Next"));
+    mnuNext->setObjectName(QStringLiteral("mnuNext"));
+    connect(mnuNext, &QAction::triggered, this, &frmQuestions::Next);
+    mnuBack = mnuFile->addAction(QStringLiteral("&Back"));
+    mnuBack->setObjectName(QStringLiteral("mnuBack"));
+    connect(mnuBack, &QAction::triggered, this, &frmQuestions::Back);
+    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit us Online"),
+                                  QStringLiteral("&Check for Software Update"));
+
+    // Next comes first in the tab order, so it has the focus when the form opens.
+    QList<QWidget *> tabOrder{cmdNext, cmdBack};
+    tabOrder << optAnswer[0] << optAnswer[1] << optAnswer[2] << Label61 << promotions.lblCobrand
+             << promotions.lblFullBrand;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    cmdNext->setFocus();
+    adjustSize();
+
+    // Open: the bank, the run's texts and keys, then the first question.
+    intCurrentQuestion = 0;
+    modChakra &chakra = m_program.chakra;
+    chakra.LoadQuestionBank();
+    chakra.copyRunTexts();
+    if (chakra.questionCount() >= 1) {
+        setCounter(1);
+        showQuestion(0);
+        intCurrentQuestion = 1;
+    }
+}
+
+QString frmQuestions::answerWord() const
+{
+    if (optAnswer[0]->isChecked())
+        return QStringLiteral("Yes");
+    if (optAnswer[1]->isChecked())
+        return QStringLiteral("No");
+    return QStringLiteral("Not Sure");
+}
+
+void frmQuestions::setCounter(int number)
+{
+    lblQNo->setText(
+        QStringLiteral("Question No. %1 of %2").arg(number).arg(m_program.chakra.questionCount()));
+}
+
+void frmQuestions::showQuestion(int position)
+{
+    txtQuestions->setPlainText(m_program.chakra.strAskedQuestions[position]);
+}
+
+void frmQuestions::cmdNext_Click()
+{
+    // The hand-over's unload must know that the button, not the menu, finished the test.
+    const QScopedValueRollback<bool> pressed(m_cmdNextDown, true);
+    Next();
+}
+
+void frmQuestions::Next()
+{
+    modChakra &chakra = m_program.chakra;
+    const int n = chakra.questionCount();
+    const int c = intCurrentQuestion;
+    if (c < n) {
+        setCounter(c + 1);
+        showQuestion(c);
+        intCurrentQuestion = qint16(c + 1);
+        chakra.strAnswers[c - 1] = answerWord();
+    } else if (c == n) {
+        chakra.strAnswers[n - 1] = answerWord();
+        handOver();
+    }
+}
+
+void frmQuestions::Back()
+{
+    const modChakra &chakra = m_program.chakra;
+    const int c = intCurrentQuestion;
+    if (c == 1) {
+        // On the first question Back shows the stored answer again; elsewhere it does not.
+        intCurrentQuestion = 0;
+        showQuestion(0);
+        const QString stored = chakra.strAnswers[0];
+        if (stored == QLatin1String("Yes"))
+            optAnswer[0]->setChecked(true);
+        else if (stored == QLatin1String("No"))
+            optAnswer[1]->setChecked(true);
+        else
+            optAnswer[2]->setChecked(true);
+        intCurrentQuestion = 1;
+    } else if (c > chakra.questionCount()) {
+        return;
+    } else if (c >= 2) {
+        setCounter(c - 1);
+        intCurrentQuestion = qint16(c - 1);
+        showQuestion(c - 2);
+    }
+}
+
+void frmQuestions::handOver()
+{
+    m_program.showResult();
+    Program::unload(this);
+}
+
+void frmQuestions::closeEvent(QCloseEvent *event)
+{
+    if (!m_cmdNextDown)
+        m_program.form<frmFarewell>()->show();
+    m_program.forms.forget(this);
+    event->accept();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/FormParts.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class ClickableLabel;
+class Program;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The question wizard: one question at a time, Next and Back, one answer per question.
+class frmQuestions final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmQuestions(Program &program);
+
+    QLabel *lblQNo = nullptr;
+    QLabel *Label1 = nullptr;
+    QPlainTextEdit *txtQuestions = nullptr;
+    QList<QRadioButton *> optAnswer; // Index 0 "Yes", 1 "No", 2 "Not Sure"
+    QButtonGroup *optAnswerGroup = nullptr;
+    QPushButton *cmdBack = nullptr;
+    QPushButton *cmdNext = nullptr;
+    ClickableLabel *Label61 = nullptr;
+    FormParts::PromotionLabels promotions;
+    QAction *mnuNext = nullptr;
+    QAction *mnuBack = nullptr;
+    FormParts::HelpMenu help;
+
+    // The 1-based number of the question on screen.
+    qint16 intCurrentQuestion = 0;
+
+    void cmdNext_Click();
+    void Next();
+    void Back();
+    // The word of the selected option: "Yes", "No" or "Not Sure".
+    QString answerWord() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showQuestion(int position);
+    void setCounter(int number);
+    void handOver();
+
+    Program &m_program;
+    bool m_cmdNextDown = false;
+};

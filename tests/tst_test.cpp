@@ -1,0 +1,452 @@
+// The test subsystem: the question bank, the run state with its shuffle, the selection form
+// and the question wizard.
+
+#include "Fakes.h"
+#include "app/frmAbout.h"
+#include "app/frmFarewell.h"
+#include "test/QuestionBank.h"
+#include "test/frmMain.h"
+#include "test/frmQuestions.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+using Ticks = std::array<bool, modChakra::ChakraCount>;
+Q_DECLARE_METATYPE(Ticks)
+
+namespace {
+Ticks ticksOf(int mask)
+{
+    Ticks ticks{};
+    for (int c = 0; c < modChakra::ChakraCount; ++c)
+        ticks[c] = (mask >> c) & 1;
+    return ticks;
+}
+
+void script(ScriptedRandom &random, const QList<int> &values, int n)
+{
+    for (int r : values)
+        random.draws.enqueue(ScriptedRandom::drawFor(r, n));
+}
+
+QList<int> asInts(const QList<qint16> &values) { return QList<int>(values.cbegin(), values.cend()); }
+} // namespace
+
+class TestSubsystemTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void bank_textsAndKeysExact_data();
+    void bank_textsAndKeysExact();
+    void bank_yesKeysPerChakra();
+
+    void shuffle_everySelectionIsAPermutationOfTheTickedBlocks();
+    void shuffle_scriptedDrawsGiveTheStepwiseOrder_data();
+    void shuffle_scriptedDrawsGiveTheStepwiseOrder();
+    void shuffle_drawsNeverLeaveOneToN();
+    void shuffle_noTickKeepsTheEarlierRunButItsKeys();
+
+    void startTest_noTickShowsTheMessageAndStays();
+    void startTest_opensTheWizardAndUnloadsWithoutFarewell();
+    void startTest_commandsDuringTheDrawDoNotTouchTheRun();
+    void selectionForm_leavingShowsTheFarewell_data();
+    void selectionForm_leavingShowsTheFarewell();
+    void selectionForm_layoutAndTabOrder();
+
+    void wizard_nextAndBack_data();
+    void wizard_nextAndBack();
+    void wizard_closingEarlyKeepsAnswersAndShowsFarewell();
+};
+
+void TestSubsystemTest::cleanup()
+{
+    QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
+}
+
+void TestSubsystemTest::bank_textsAndKeysExact_data()
+{
+    QTest::addColumn<int>("q");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("first") << 0 << "Do you have a good sense of direction?" << "Yes";
+    QTest::newRow("double blank") << 15
+                                  << "Do you feel better when you don't let go of  your emotions?"
+                                  << "No";
+    QTest::newRow("trailing blank 39") << 39 << "Do you believe in loyalty? " << "Yes";
+    QTest::newRow("trailing blank 40") << 40 << "Do you depend on others to make your decisions? "
+                                       << "No";
+    QTest::newRow("quote") << 45 << "Do you fail to see the 'big picture'?" << "No";
+    QTest::newRow("last") << 55 << "Do you feel unattached from the real world?" << "No";
+    QTest::newRow("spare slot") << 56 << "" << "";
+}
+
+void TestSubsystemTest::bank_textsAndKeysExact()
+{
+    QFETCH(int, q);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    modChakra chakra;
+    chakra.LoadQuestionBank();
+    chakra.LoadQuestionBank(); // loading again changes nothing
+    QCOMPARE(chakra.strQuestions[q], text);
+    QCOMPARE(chakra.strAnswerKeys[q], key);
+}
+
+void TestSubsystemTest::bank_yesKeysPerChakra()
+{
+    modChakra chakra;
+    chakra.LoadQuestionBank();
+    QList<int> yes(modChakra::ChakraCount, 0);
+    for (int q = 0; q < QuestionBank::QuestionCount; ++q) {
+        QVERIFY(chakra.strAnswerKeys[q] == QLatin1String("Yes") ||
+                chakra.strAnswerKeys[q] == QLatin1String("No"));
+        QVERIFY(!chakra.strQuestions[q].isEmpty());
+        if (chakra.strAnswerKeys[q] == QLatin1String("Yes"))
+            ++yes[q / 8];
+    }
+    QCOMPARE(yes, (QList<int>{4, 4, 5, 4, 4, 4, 4}));
+}
+
+void TestSubsystemTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
+{
+    ScriptedRandom random;
+    for (int mask = 1; mask < 128; ++mask) {
+        modChakra chakra;
+        QVERIFY(chakra.selectChakras(ticksOf(mask)));
+        int letThrough = 0;
+        chakra.drawQuestionOrder(random, [&letThrough] { ++letThrough; });
+
+        QList<int> expected;
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(chakra.intSelectedChakras[c], (mask >> c) & 1 ? c : -1);
+            if ((mask >> c) & 1) {
+                for (int i = 0; i < 8; ++i)
+                    expected.append(8 * c + i);
+            }
+        }
+        QCOMPARE(chakra.intSelectedChakras[7], 0);
+        const int n = int(expected.size());
+        QCOMPARE(chakra.questionCount(), n);
+        for (const auto size : {chakra.intQuestionList.size(), chakra.intQuestionOrder.size(),
+                                chakra.strAskedQuestions.size(), chakra.strAskedAnswerKeys.size(),
+                                chakra.strAnswers.size()})
+            QCOMPARE(size, n + 1);
+        QCOMPARE(chakra.intQuestionOrder[n], 0);
+        QCOMPARE(chakra.intQuestionList[n], 0);
+        QList<int> drawn = asInts(chakra.intQuestionOrder.first(n));
+        std::sort(drawn.begin(), drawn.end());
+        QCOMPARE(drawn, expected);
+        QVERIFY(letThrough >= n); // input let through before every draw, rejected ones too
+    }
+}
+
+void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QList<int>>("draws");
+    QTest::addColumn<QList<int>>("order");
+
+    // Root alone: the list is 0..7, so indexes are question numbers; the repeated 3 is drawn
+    // again and the drawn 8 becomes index 0.
+    QTest::newRow("root") << 0b1 << QList<int>{3, 3, 8, 1, 5, 2, 7, 4, 6}
+                          << QList<int>{3, 0, 1, 5, 2, 7, 4, 6};
+    // Sacral and Navel: the list is 8..23. Index 8 first meets slot 2, which already holds
+    // question number 8 from index 0, and is replaced there, not in slot 15.
+    QTest::newRow("sacral and navel")
+        << 0b110 << QList<int>{9, 1, 16, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8}
+        << QList<int>{17, 9, 16, 18, 10, 19, 11, 20, 12, 21, 13, 22, 14, 23, 15, 8};
+
+    QList<int> draws;
+    for (int p = 0; p < 56; ++p) {
+        draws.append((p * 23) % 56 + 1);
+        if (p % 10 == 3)
+            draws.append(1); // already drawn: rejected
+    }
+    QTest::newRow("all seven")
+        << 0b1111111 << draws
+        << QList<int>{1,  24, 47, 14, 37, 4,  27, 50, 17, 40, 7,  30, 53, 20, 43, 10, 33, 0,  23,
+                      46, 13, 36, 3,  26, 49, 16, 39, 6,  29, 52, 19, 42, 9,  32, 55, 22, 45, 12,
+                      35, 2,  25, 48, 15, 38, 5,  28, 51, 18, 41, 8,  31, 54, 21, 44, 11, 34};
+}
+
+void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
+{
+    QFETCH(int, mask);
+    QFETCH(QList<int>, draws);
+    QFETCH(QList<int>, order);
+    modChakra chakra;
+    ScriptedRandom random;
+    QVERIFY(chakra.selectChakras(ticksOf(mask)));
+    script(random, draws, int(order.size()));
+    chakra.drawQuestionOrder(random, [] {});
+    QVERIFY2(random.draws.isEmpty(), "every scripted draw is used");
+    QCOMPARE(random.seeds, 1);
+    QCOMPARE(asInts(chakra.intQuestionOrder), order + QList<int>{0});
+}
+
+void TestSubsystemTest::shuffle_drawsNeverLeaveOneToN()
+{
+    // The largest float below 1 must still give N, and values a faulty source might return
+    // (1, above 1, below 0) are drawn again rather than stored.
+    modChakra chakra;
+    ScriptedRandom random;
+    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
+    for (float faulty : {std::nextafter(1.0f, 0.0f), 1.0f, 1.5f, -0.25f})
+        random.draws.enqueue(faulty);
+    script(random, {1, 2, 3, 4, 5, 6, 7}, 8);
+    chakra.drawQuestionOrder(random, [] {});
+    QCOMPARE(asInts(chakra.intQuestionOrder), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
+}
+
+void TestSubsystemTest::shuffle_noTickKeepsTheEarlierRunButItsKeys()
+{
+    modChakra chakra;
+    ScriptedRandom random;
+    chakra.LoadQuestionBank();
+    QVERIFY(chakra.selectChakras(ticksOf(0b1000000)));
+    chakra.drawQuestionOrder(random, [] {});
+    chakra.copyRunTexts();
+    chakra.strAnswers[0] = QStringLiteral("No");
+    const auto order = chakra.intQuestionOrder;
+    const auto texts = chakra.strAskedQuestions;
+
+    QVERIFY(!chakra.selectChakras(ticksOf(0)));
+    for (int c = 0; c < 7; ++c)
+        QCOMPARE(chakra.intSelectedChakras[c], -1);
+    QCOMPARE(chakra.intSelectedChakras[7], 0);
+    QVERIFY(chakra.intQuestionList.isEmpty());
+    QVERIFY(chakra.strAskedAnswerKeys.isEmpty());
+    QCOMPARE(chakra.intQuestionOrder, order);
+    QCOMPARE(chakra.strAskedQuestions, texts);
+    QCOMPARE(chakra.strAnswers[0], QStringLiteral("No"));
+}
+
+void TestSubsystemTest::startTest_noTickShowsTheMessageAndStays()
+{
+    ProgramFixture f;
+    frmMain *form = f.program->form<frmMain>();
+    form->show();
+    QTest::mouseClick(form->cmdTest, Qt::LeftButton);
+    QCOMPARE(f.prompts.calls.size(), 1);
+    QCOMPARE(f.prompts.calls[0].text, QStringLiteral("Please Select at least One Chakras"));
+    QCOMPARE(f.prompts.calls[0].style, 64);
+    QCOMPARE(f.program->forms.loaded<frmMain>(), form);
+    QVERIFY(form->isVisible());
+    QVERIFY(!f.program->forms.loaded<frmQuestions>());
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+}
+
+void TestSubsystemTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
+{
+    ProgramFixture f;
+    frmMain *form = f.program->form<frmMain>();
+    form->show();
+    form->chkChakras[6]->setChecked(true); // Crown
+    script(f.random, {8, 7, 6, 5, 4, 3, 2, 1}, 8);
+    QTest::mouseClick(form->cmdTest, Qt::LeftButton);
+
+    QVERIFY(f.prompts.calls.isEmpty());
+    QVERIFY(!f.program->forms.loaded<frmMain>());
+    QVERIFY(!form->isVisible());
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    QVERIFY(wizard && wizard->isVisible());
+    QCOMPARE(asInts(f.program->chakra.intQuestionOrder),
+             (QList<int>{48, 55, 54, 53, 52, 51, 50, 49, 0}));
+    QCOMPARE(wizard->txtQuestions->toPlainText(), QStringLiteral("Do you believe in spirituality?"));
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{wizard});
+    delete form; // already unloaded; let it go now rather than at the next event loop
+}
+
+void TestSubsystemTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
+{
+    // Input that is pending when START TEST begins is processed while the order is drawn.
+    // Each command must wait for, or ignore, the half-built run.
+    ProgramFixture f;
+    frmMain *form = f.program->form<frmMain>();
+    form->show();
+    form->chkChakras[0]->setChecked(true);
+
+    int seenDuringDraw = 0;
+    QTimer::singleShot(0, form, [&] {
+        ++seenDuringDraw;
+        QVERIFY(form->isDrawing());
+        form->cmdTest->click();            // a second START TEST
+        form->cmdNav1->click();            // Exit
+        form->mnuExit->trigger();          // File > Exit
+        form->help.mnuAbout->trigger();    // would open a modal box in the middle of the draw
+        form->help.mnuOnline->trigger();
+        QVERIFY(!form->close());           // the close box
+    });
+    QTest::mouseClick(form->cmdTest, Qt::LeftButton);
+
+    QCOMPARE(seenDuringDraw, 1);
+    QVERIFY(!f.program->forms.loaded<frmAbout>());
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms.loaded<frmMain>());
+    QVERIFY(f.program->forms.loaded<frmQuestions>());
+    QCOMPARE(f.random.seeds, 1);
+    QCOMPARE(f.program->chakra.questionCount(), 8);
+    QList<int> drawn = asInts(f.program->chakra.intQuestionOrder.first(8));
+    std::sort(drawn.begin(), drawn.end());
+    QCOMPARE(drawn, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    delete form;
+}
+
+void TestSubsystemTest::selectionForm_leavingShowsTheFarewell_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Exit button") << "button";
+    QTest::newRow("File > Exit") << "menu";
+    QTest::newRow("close box") << "close";
+}
+
+void TestSubsystemTest::selectionForm_leavingShowsTheFarewell()
+{
+    QFETCH(QString, way);
+    ProgramFixture f;
+    frmMain *form = f.program->form<frmMain>();
+    form->show();
+    if (way == QLatin1String("button"))
+        QTest::mouseClick(form->cmdNav1, Qt::LeftButton);
+    else if (way == QLatin1String("menu"))
+        form->mnuExit->trigger();
+    else
+        form->close();
+    QVERIFY(!f.program->forms.loaded<frmMain>());
+    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(farewell && farewell->isVisible());
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
+    QCOMPARE(f.endings, 0); // only dismissing the farewell form ends the program
+    delete form;
+}
+
+void TestSubsystemTest::selectionForm_layoutAndTabOrder()
+{
+    ProgramFixture f;
+    frmMain *form = f.program->form<frmMain>();
+    const QStringList captions{"Root Chakra (Muladhara)",   "Sacral Chakra (Swadhisthanna)",
+                               "Navel Chakra (Manipura)",   "Heart Chakra (Anahata)",
+                               "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
+                               "Crown Chakra (Sahasrara)"};
+    const QList<QRect> places{{90, 152, 221, 23}, {90, 180, 221, 23}, {90, 208, 221, 23},
+                              {213, 238, 221, 23}, {326, 152, 221, 23}, {326, 180, 221, 23},
+                              {326, 208, 221, 23}};
+    for (int c = 0; c < 7; ++c) {
+        QCOMPARE(form->chkChakras[c]->text(), captions[c]);
+        QCOMPARE(form->chkChakras[c]->geometry(), places[c]);
+        QVERIFY(!form->chkChakras[c]->isChecked());
+        if (c > 0)
+            QCOMPARE(form->chkChakras[c - 1]->nextInFocusChain(), form->chkChakras[c]);
+    }
+    QCOMPARE(form->windowTitle(), QStringLiteral("Lotuswheel v1.95"));
+    QCOMPARE(form->cmdTest->text(), QStringLiteral("START TEST"));
+    QCOMPARE(form->cmdNav1->text(), QStringLiteral("Exit"));
+    QCOMPARE(form->chkChakras[6]->nextInFocusChain(), form->cmdTest);
+    QVERIFY(form->lblIntro->text().startsWith(QStringLiteral("The Seven Chakras are as seen below.")));
+    QVERIFY(form->lblIntro->text().endsWith(
+        QStringLiteral("\nThere are 8 Questions for each Chakra. You can take the test "
+                       "individually or in any combination you feel comfortable.")));
+}
+
+void TestSubsystemTest::wizard_nextAndBack_data()
+{
+    // Steps: n = "&Next >>" clicked, N = File > Next, b = "<< &Back", y/o/s = select Yes, No or
+    // Not Sure. A run of Root alone, asked in the order 0..7.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("answers");
+
+    const QString e;
+    const QString Y = QStringLiteral("Yes"), O = QStringLiteral("No"), S = QStringLiteral("Not Sure");
+    QTest::newRow("opened") << "" << "Question No. 1 of 8" << 0 << 0
+                            << QStringList{e, e, e, e, e, e, e, e};
+    QTest::newRow("next") << "o n" << "Question No. 2 of 8" << 1 << 1
+                          << QStringList{O, e, e, e, e, e, e, e};
+    QTest::newRow("back on first, unanswered") << "b" << "Question No. 1 of 8" << 0 << 2
+                                               << QStringList{e, e, e, e, e, e, e, e};
+    QTest::newRow("next back keeps options") << "n s b" << "Question No. 1 of 8" << 0 << 2
+                                             << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("back again shows stored") << "n s b b" << "Question No. 1 of 8" << 0 << 0
+                                             << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("back from 3 then next") << "n n s b n" << "Question No. 3 of 8" << 2 << 2
+                                           << QStringList{Y, S, e, e, e, e, e, e};
+    QTest::newRow("seven nexts") << "n n n n n n n" << "Question No. 8 of 8" << 7 << 0
+                                 << QStringList{Y, Y, Y, Y, Y, Y, Y, e};
+    QTest::newRow("menu next and back") << "N o N b" << "Question No. 2 of 8" << 1 << 1
+                                        << QStringList{Y, O, e, e, e, e, e, e};
+}
+
+void TestSubsystemTest::wizard_nextAndBack()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, counter);
+    QFETCH(int, position);
+    QFETCH(int, option);
+    QFETCH(QStringList, answers);
+    ProgramFixture f;
+    modChakra &chakra = f.program->chakra;
+    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
+    script(f.random, {1, 2, 3, 4, 5, 6, 7, 8}, 8); // 8 becomes index 0: order 0, 1, ..., 7
+    chakra.drawQuestionOrder(f.random, [] {});
+    chakra.intQuestionOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+
+    frmQuestions *wizard = f.program->form<frmQuestions>();
+    wizard->show();
+    QCOMPARE(wizard->focusWidget(), wizard->cmdNext); // what gets the focus on activation
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("n"))
+            QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
+        else if (step == QLatin1String("N"))
+            wizard->mnuNext->trigger();
+        else if (step == QLatin1String("b"))
+            QTest::mouseClick(wizard->cmdBack, Qt::LeftButton);
+        else
+            wizard->optAnswer[QStringLiteral("yos").indexOf(step)]->click();
+    }
+    QCOMPARE(wizard->lblQNo->text(), counter);
+    QCOMPARE(wizard->txtQuestions->toPlainText(), chakra.strQuestions[position]);
+    QCOMPARE(wizard->optAnswerGroup->checkedId(), option);
+    QCOMPARE(chakra.strAnswers.first(8), answers);
+    QCOMPARE(chakra.strAnswers[8], QString());
+    QCOMPARE(chakra.strAskedAnswerKeys.first(3),
+             (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Yes")}));
+    delete wizard;
+}
+
+void TestSubsystemTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
+{
+    ProgramFixture f;
+    modChakra &chakra = f.program->chakra;
+    QVERIFY(chakra.selectChakras(ticksOf(0b100)));
+    chakra.drawQuestionOrder(f.random, [] {});
+    frmQuestions *wizard = f.program->form<frmQuestions>();
+    wizard->show();
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
+    QCOMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 5 of 8"));
+    QVERIFY(wizard->close());
+
+    QCOMPARE(chakra.strAnswers, (QStringList{"Yes", "Yes", "Yes", "Yes", "", "", "", "", ""}));
+    QVERIFY(!f.program->forms.loaded<frmQuestions>());
+    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(farewell && farewell->isVisible());
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
+    delete wizard;
+}
+
+QTEST_MAIN(TestSubsystemTest)
+#include "tst_test.moc"
