@@ -27,7 +27,7 @@ frmFarewell::frmFarewell(Program &program) : QWidget(nullptr), m_program(program
     cmdExit = new QPushButton(tr("E&xit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(Twips::rect(2070, 1380, 1260, 435));
-    cmdExit->setDefault(true);
+    cmdExit->setFocus();
     connect(cmdExit, &QPushButton::clicked, this, &frmFarewell::cmdExit_Click);
 }
 

@@ -1,0 +1,43 @@
+#include "DocumentText.h"
+
+#include "ChakraCatalogue.h"
+#include "Scoring.h"
+#include "test/modChakra.h"
+
+using namespace RichTextColours;
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+} // namespace
+
+QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+                                  const ChakraCatalogue &cat)
+{
+    QList<StyledRun> runs;
+    // The introduction sets only the colour; its weight is the document's default.
+    runs << StyledRun{std::nullopt, black(), cat.strChakraIntro + crlf + crlf};
+
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        if (!run.isTested(c))
+            continue;
+        const QString &name = cat.strChakraNames[c];
+        const ChakraState state = StateOfTally(scores[c]);
+        runs << StyledRun{true, teal(), name + crlf}
+             << StyledRun{false, black(), cat.strChakraDescriptions[c] + crlf + crlf}
+             << StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf}
+             << StyledRun{false, black(), cat.stateText(c, state) + crlf + crlf};
+    }
+
+    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
+    // Only the weight goes back to regular here; the colour stays teal until the first
+    // question sets black.
+    runs << StyledRun{false, std::nullopt, QString()};
+
+    // Bounded by the question texts table: its last slot is the spare one.
+    const int lastPosition = int(run.strAskedQuestions.size()) - 1;
+    for (int p = 0; p < lastPosition; ++p) {
+        runs << StyledRun{true, black(), run.strAskedQuestions.at(p) + crlf}
+             << StyledRun{false, black(), run.strAnswers.at(p) + crlf + crlf};
+    }
+    return runs;
+}

@@ -1,0 +1,44 @@
+#include "ResultText.h"
+
+#include "ChakraCatalogue.h"
+#include "Scoring.h"
+#include "test/modChakra.h"
+
+using namespace RichTextColours;
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+} // namespace
+
+QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+                                const ChakraCatalogue &cat)
+{
+    QList<StyledRun> runs;
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        if (!run.isTested(c))
+            continue;
+        const QString &name = cat.strChakraNames[c];
+        const ChakraState state = StateOfTally(scores[c]);
+        runs << StyledRun{true, teal(), name + crlf}
+             << StyledRun{false, black(), cat.strChakraDescriptions[c] + crlf + crlf}
+             << StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf}
+             << StyledRun{false, black(), cat.stateText(c, state) + crlf + crlf};
+        // How to open the chakra: maroon when it is under-active; an over-active chakra's
+        // instructions stay in the black of its state text.
+        if (state == ChakraState::UnderActive) {
+            runs << StyledRun{true, maroon(), cat.strOpeningHeadings[c]}
+                 << StyledRun{false, std::nullopt, cat.strRemedies[c]};
+        } else if (state == ChakraState::OverActive) {
+            runs << StyledRun{true, std::nullopt, cat.strOpeningHeadings[c]}
+                 << StyledRun{false, std::nullopt, cat.strRemedies[c]};
+        }
+    }
+
+    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
+    const int n = run.questionCount();
+    for (int p = 0; p < n; ++p) {
+        runs << StyledRun{true, black(), run.strAskedQuestions.at(p) + crlf}
+             << StyledRun{false, black(), run.strAnswers.at(p) + crlf + crlf};
+    }
+    return runs;
+}

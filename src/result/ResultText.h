@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StyledRun.h"
+
+#include <QList>
+#include <QtGlobal>
+#include <array>
+
+struct ChakraCatalogue;
+struct modChakra;
+
+// The result view's text: a section for every ticked chakra in chakra-index order (whatever
+// its tally), with how to open it when it is UnderActive or OverActive, then every question of
+// the run in asked order with its answer. Every run sets the weight; a run that names no
+// colour goes on in the colour of the one before.
+QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+                                const ChakraCatalogue &cat);

@@ -1,0 +1,44 @@
+#include "Scoring.h"
+
+#include "test/modChakra.h"
+
+ChakraState StateOfTally(qint16 s)
+{
+    // Two steps, so that a value outside 0 to 8 falls through to OverActive rather than Open.
+    if (!(s > 2 || s < 0))
+        return ChakraState::UnderActive;
+    if (s > 5 || s < 3)
+        return ChakraState::OverActive;
+    return ChakraState::Open;
+}
+
+QString statePhrase(ChakraState state)
+{
+    switch (state) {
+    case ChakraState::UnderActive:
+        return QStringLiteral(" is UnderActive");
+    case ChakraState::Open:
+        return QStringLiteral(" is Open");
+    case ChakraState::OverActive:
+        break;
+    }
+    return QStringLiteral(" is OverActive");
+}
+
+void ScoreTestRun(const modChakra &run, std::array<qint16, 8> &intChakraScores)
+{
+    constexpr int questionsPerChakra = 8;
+    const int n = run.questionCount();
+    for (int p = 0; p < n; ++p) {
+        const int q = run.intQuestionOrder.at(p);
+        // A question number outside the bank belongs to no chakra and counts for nothing.
+        for (int k = 0; k < modChakra::ChakraCount; ++k) {
+            if (q < questionsPerChakra * k || q > questionsPerChakra * k + 7)
+                continue;
+            // Whole-string, case-sensitive: "Not Sure" and an unanswered "" never score.
+            if (run.strAnswers.at(p) == run.strAskedAnswerKeys.at(p))
+                ++intChakraScores[k];
+            break;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <array>
+
+struct modChakra;
+
+// A chakra's state, from the number of its answers that equal the keyed answer.
+enum class ChakraState { UnderActive, Open, OverActive };
+
+// 0 to 2 is UnderActive, 3 to 5 Open, everything else OverActive (negative tallies included).
+ChakraState StateOfTally(qint16 s);
+
+// " is UnderActive", " is Open" or " is OverActive", as it follows a chakra name in the texts.
+QString statePhrase(ChakraState state);
+
+// Adds one to a chakra's tally for every position 0 to N - 1 of the run whose answer equals its
+// keyed answer exactly. The tallies are not cleared first: a run starts from zeroed tallies.
+void ScoreTestRun(const modChakra &run, std::array<qint16, 8> &intChakraScores);

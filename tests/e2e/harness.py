@@ -1,0 +1,97 @@
+"""Runs the real lotuswheel binary on a virtual X display of its own and drives it with
+xdotool, as a user at a keyboard would."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+MAIN_WINDOW = r"^Lotuswheel v1\.95$"
+MESSAGE_BOX = r"^Lotuswheel$"
+
+
+class Display:
+    """An Xvfb display with its own runtime, configuration and home folders."""
+
+    def __init__(self, binary, shots_dir):
+        self.binary = binary
+        self.shots_dir = shots_dir
+        os.makedirs(shots_dir, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="lotuswheel-e2e-")
+        self.runtime = os.path.join(self.work, "runtime")
+        self.config = os.path.join(self.work, "config")
+        os.makedirs(self.runtime, mode=0o700)
+        os.makedirs(self.config)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            self.display = ":" + pipe.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime,
+                        XDG_CONFIG_HOME=self.config, HOME=self.work, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def start(self):
+        return subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def xdotool(self, *args, timeout=20):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                                timeout=timeout)
+        return result.stdout.split()
+
+    def windows(self, name_pattern):
+        return self.xdotool("search", "--onlyvisible", "--name", name_pattern)
+
+    def wait_for_windows(self, name_pattern, count=1, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.windows(name_pattern)
+            if len(found) >= count:
+                return found
+            time.sleep(0.1)
+        shot = self.screenshot("timeout")
+        raise AssertionError(f"no window matching {name_pattern!r} within {timeout} s; see {shot}")
+
+    def wait_until_gone(self, name_pattern, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.windows(name_pattern):
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"a window matching {name_pattern!r} is still there")
+
+    def key(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", window)
+        time.sleep(0.2)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots_dir, name + ".png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=20)
+        return path
+
+
+def wait_exit(process, timeout=20):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        raise AssertionError("the process did not end")
+
+
+def stop(*processes):
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+            process.wait()

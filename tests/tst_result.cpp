@@ -1,0 +1,781 @@
+#include "result/BarChart.h"
+#include "result/ChakraCatalogue.h"
+#include "result/DocumentText.h"
+#include "result/ResultText.h"
+#include "result/Scoring.h"
+#include "result/StyledRun.h"
+#include "test/modChakra.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cfenv>
+#include <memory>
+#include <numeric>
+#include <random>
+
+using Scores = std::array<qint16, 8>;
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+
+// The short names as they appear in the opening prefixes and the chart captions.
+const QStringList chakraWords = {QStringLiteral("Root"),   QStringLiteral("Sacral"),
+                                 QStringLiteral("Navel"),  QStringLiteral("Heart"),
+                                 QStringLiteral("Throat"), QStringLiteral("Third Eye"),
+                                 QStringLiteral("Crown")};
+
+ChakraCatalogue filledCatalogue()
+{
+    ChakraCatalogue cat;
+    cat.Fill();
+    return cat;
+}
+
+QList<std::array<QString, 8>> allTables(const ChakraCatalogue &cat)
+{
+    return {cat.strChakraNames,     cat.strChakraDescriptions, cat.strOpenTexts,
+            cat.strOverActiveTexts, cat.strUnderActiveTexts,   cat.strOpeningHeadings,
+            cat.strRemedies};
+}
+
+// A run of the real bank for the ticked chakras, asked in bank order, nothing answered yet.
+modChakra bankRun(const QList<int> &ticked)
+{
+    modChakra run;
+    run.LoadQuestionBank();
+    std::array<bool, modChakra::ChakraCount> boxes{};
+    for (int c : ticked)
+        boxes[c] = true;
+    run.selectChakras(boxes);
+
+    QList<qint16> order;
+    for (int c : ticked) {
+        for (int i = 0; i < 8; ++i)
+            order << qint16(8 * c + i);
+    }
+    const int n = int(order.size());
+    run.intQuestionOrder = order << 0; // the spare slot
+    run.strAskedQuestions = QList<QString>(n + 1);
+    run.strAskedAnswerKeys = QList<QString>(n + 1);
+    run.strAnswers = QList<QString>(n + 1);
+    for (int p = 0; p < n; ++p) {
+        run.strAskedQuestions[p] = run.strQuestions[order[p]];
+        run.strAskedAnswerKeys[p] = run.strAnswerKeys[order[p]];
+    }
+    return run;
+}
+
+QList<int> toList(const Scores &scores)
+{
+    return QList<int>(scores.begin(), scores.end());
+}
+
+QString opposite(const QString &key)
+{
+    return key == QLatin1String("Yes") ? QStringLiteral("No") : QStringLiteral("Yes");
+}
+
+// Answers the first keyed[c] questions of chakra c (in bank order) with their key and the rest
+// with the opposite.
+void answerKeyed(modChakra &run, const QList<int> &keyed)
+{
+    for (int p = 0; p < run.questionCount(); ++p) {
+        const int q = run.intQuestionOrder[p];
+        const QString &key = run.strAskedAnswerKeys[p];
+        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key : opposite(key);
+    }
+}
+
+// Moves the positions around, each keeping its question, key and answer.
+void shufflePositions(modChakra &run)
+{
+    const int n = run.questionCount();
+    QList<int> from(n);
+    std::iota(from.begin(), from.end(), 0);
+    std::shuffle(from.begin(), from.end(), std::mt19937(20240521));
+    const modChakra before = run;
+    for (int p = 0; p < n; ++p) {
+        run.intQuestionOrder[p] = before.intQuestionOrder[from[p]];
+        run.strAskedQuestions[p] = before.strAskedQuestions[from[p]];
+        run.strAskedAnswerKeys[p] = before.strAskedAnswerKeys[from[p]];
+        run.strAnswers[p] = before.strAnswers[from[p]];
+    }
+}
+
+QString weightName(const QTextCharFormat &format)
+{
+    switch (format.fontWeight()) {
+    case QFont::Bold:
+        return QStringLiteral("bold");
+    case QFont::Normal:
+        return QStringLiteral("regular");
+    default:
+        return QString::number(format.fontWeight());
+    }
+}
+
+QString colourName(const QTextCharFormat &format)
+{
+    if (!format.hasProperty(QTextFormat::ForegroundBrush))
+        return QStringLiteral("unset");
+    const QColor colour = format.foreground().color();
+    if (colour == QColor(0, 0, 0))
+        return QStringLiteral("black");
+    if (colour == QColor(0, 128, 128))
+        return QStringLiteral("teal");
+    if (colour == QColor(128, 0, 0))
+        return QStringLiteral("maroon");
+    return colour.name();
+}
+
+// The document as one line per paragraph, each fragment written as "[weight colour]text";
+// an empty paragraph is an empty line.
+QStringList describe(const QTextDocument &doc)
+{
+    QStringList lines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            line += QLatin1Char('[') + weightName(fragment.charFormat()) + QLatin1Char(' ') +
+                    colourName(fragment.charFormat()) + QLatin1Char(']') + fragment.text();
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The same picture built from what the text should be, with every weight and colour spelt
+// out: a CRLF or a lone CR ends a paragraph.
+class Expected final
+{
+public:
+    void add(const char *weight, const char *colour, const QString &text)
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
+        const QStringList pieces = text.split(lineBreak);
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                m_lines << QString();
+            if (!pieces[i].isEmpty()) {
+                m_lines.last() += QLatin1Char('[') + QLatin1String(weight) + QLatin1Char(' ') +
+                                  QLatin1String(colour) + QLatin1Char(']') + pieces[i];
+            }
+        }
+    }
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines{QString()};
+};
+
+std::unique_ptr<QTextDocument> render(const QList<StyledRun> &runs)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QTextCursor cursor(doc.get());
+    appendRuns(cursor, runs);
+    return doc;
+}
+
+ChakraState stateFromLetter(QChar letter)
+{
+    return letter == QLatin1Char('U')   ? ChakraState::UnderActive
+           : letter == QLatin1Char('O') ? ChakraState::Open
+                                        : ChakraState::OverActive;
+}
+
+const char *stateWord(ChakraState state)
+{
+    return state == ChakraState::UnderActive ? " is UnderActive"
+           : state == ChakraState::Open      ? " is Open"
+                                             : " is OverActive";
+}
+
+const QString &stateTextOf(const ChakraCatalogue &cat, int c, ChakraState state)
+{
+    return state == ChakraState::UnderActive ? cat.strUnderActiveTexts[c]
+           : state == ChakraState::Open      ? cat.strOpenTexts[c]
+                                             : cat.strOverActiveTexts[c];
+}
+
+void addChakraSection(Expected &e, const ChakraCatalogue &cat, int c, ChakraState state)
+{
+    e.add("bold", "teal", cat.strChakraNames[c] + crlf);
+    e.add("regular", "black", cat.strChakraDescriptions[c] + crlf + crlf);
+    e.add("bold", "teal",
+          QStringLiteral("Your ") + cat.strChakraNames[c] + QLatin1String(stateWord(state)) + crlf);
+    e.add("regular", "black", stateTextOf(cat, c, state) + crlf + crlf);
+}
+
+void addQuestionsAnswers(Expected &e, const modChakra &run)
+{
+    e.add("bold", "teal", QStringLiteral("Questions-Answers") + crlf + crlf);
+    for (int p = 0; p < run.questionCount(); ++p) {
+        e.add("bold", "black", run.strAskedQuestions[p] + crlf);
+        e.add("regular", "black", run.strAnswers[p] + crlf + crlf);
+    }
+}
+
+// A shuffled run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
+std::pair<modChakra, Scores> scoredRun(const QList<int> &keyed)
+{
+    QList<int> ticked;
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        if (keyed[c] >= 0)
+            ticked << c;
+    }
+    modChakra run = bankRun(ticked);
+    answerKeyed(run, keyed);
+    shufflePositions(run);
+    Scores scores{};
+    ScoreTestRun(run, scores);
+    return {run, scores};
+}
+} // namespace
+
+class TestResult final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingHeadings_data();
+    void openingHeadings();
+    void remedies_data();
+    void remedies();
+    void rootRemedy_isHandPositionThenChant();
+    void displayNames();
+    void singleTexts_haveNoStrayWhitespace();
+    void intro_paragraphsSeparatedByCrCrLfCrLf();
+    void introCaption_spacesBetweenParagraphs();
+    void fill_leavesSlotSevenEmptyAndRefillsIdentically();
+
+    void stateOfTally_data();
+    void stateOfTally();
+    void scoreTestRun_data();
+    void scoreTestRun();
+    void scoreTestRun_addsToExistingTallies();
+    void scoreTestRun_questionOutsideBankCountsNothing();
+
+    void appendRuns_lineBreaks_data();
+    void appendRuns_lineBreaks();
+    void appendRuns_unsetFieldsCarryOver();
+    void appendRuns_keepsCursorFont();
+
+    void resultText_data();
+    void resultText();
+
+    void documentText_data();
+    void documentText();
+    void documentText_composingTwiceGivesTheSame();
+
+    void barForTally_data();
+    void barForTally();
+    void barForTally_scalesFromCurrentHeight();
+    void percentOfTally_ignoresRoundingMode();
+    void barCaptions_nameTheirChakras();
+};
+
+void TestResult::openingHeadings_data()
+{
+    QTest::addColumn<int>("chakra");
+    for (int c = 0; c < 7; ++c)
+        QTest::addRow("%s", qPrintable(chakraWords[c])) << c;
+}
+
+void TestResult::openingHeadings()
+{
+    QFETCH(int, chakra);
+    const QString expected = QStringLiteral("This Chakra needs to be opened\r\n\r\nTo open ") +
+                             chakraWords[chakra] + QStringLiteral(" Chakra: \r\n\r\n");
+    QCOMPARE(filledCatalogue().strOpeningHeadings[chakra], expected);
+}
+
+void TestResult::remedies_data()
+{
+    QTest::addColumn<int>("chakra");
+    QTest::addColumn<int>("parts");
+    for (int c = 0; c < 7; ++c)
+        QTest::addRow("%s", qPrintable(chakraWords[c])) << c << (c == 0 ? 2 : 3);
+}
+
+void TestResult::remedies()
+{
+    QFETCH(int, chakra);
+    QFETCH(int, parts);
+    const QString remedy = filledCatalogue().strRemedies[chakra];
+
+    QVERIFY(remedy.endsWith(QStringLiteral("\r\n\r\n")));
+    QStringList pieces = remedy.split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(pieces.takeLast(), QString()); // after the final two CRLF
+    QCOMPARE(pieces.size(), parts);
+    for (const QString &piece : pieces) {
+        QVERIFY2(!piece.isEmpty() && !piece.contains(QLatin1Char('\r')) &&
+                     !piece.contains(QLatin1Char('\n')),
+                 qPrintable(piece));
+    }
+    // Hand position, then (except for Root) where to concentrate, then the chant.
+    QVERIFY(!pieces.first().startsWith(QStringLiteral("Concentrate")));
+    if (parts == 3) {
+        QVERIFY2(pieces[1].startsWith(QStringLiteral("Concentrate on the ") + chakraWords[chakra] +
+                                      QStringLiteral(" Chakra ")),
+                 qPrintable(pieces[1]));
+    }
+    QVERIFY2(pieces.last().startsWith(QStringLiteral("Chant the sound ")),
+             qPrintable(pieces.last()));
+}
+
+void TestResult::rootRemedy_isHandPositionThenChant()
+{
+    QCOMPARE(filledCatalogue().strRemedies[0],
+             QStringLiteral("Touch the tips of your thumb and index together. Concentrate on the "
+                            "Root Chakra at the spot in between the genitals and the anus."
+                            "\r\n\r\nChant the sound LAM.\r\n\r\n"));
+}
+
+void TestResult::displayNames()
+{
+    const ChakraCatalogue cat = filledCatalogue();
+    const QStringList names(cat.strChakraNames.begin(), cat.strChakraNames.end());
+    QCOMPARE(names, (QStringList{"Root Chakra (Muladhara)", "Sacral Chakra (Swadhisthanna)",
+                                 "Navel Chakra (Manipura)", "Heart Chakra (Anahata)",
+                                 "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
+                                 "Crown Chakra (Sahasrara)", ""}));
+}
+
+void TestResult::singleTexts_haveNoStrayWhitespace()
+{
+    // Only Root's OverActive text ends in a space; it is kept, as the text always had it.
+    const ChakraCatalogue cat = filledCatalogue();
+    const QList<std::array<QString, 8>> tables = {cat.strChakraNames, cat.strChakraDescriptions,
+                                                  cat.strOpenTexts, cat.strOverActiveTexts,
+                                                  cat.strUnderActiveTexts};
+    for (int t = 0; t < tables.size(); ++t) {
+        for (int c = 0; c < 7; ++c) {
+            const QString &text = tables[t][c];
+            const bool trailingSpaceWanted = t == 3 && c == 0; // strOverActiveTexts, Root
+            const QString expected =
+                trailingSpaceWanted ? text.trimmed() + QLatin1Char(' ') : text.trimmed();
+            QVERIFY2(!text.trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("table %1 slot %2").arg(t).arg(c)));
+            QCOMPARE(text, expected);
+            QVERIFY(!text.contains(QLatin1String("  ")));
+        }
+    }
+    QVERIFY(cat.strOverActiveTexts[0].endsWith(QStringLiteral("physical and violent. ")));
+}
+
+void TestResult::intro_paragraphsSeparatedByCrCrLfCrLf()
+{
+    const QString intro = filledCatalogue().strChakraIntro;
+    const QString first = ChakraCatalogue::introFirstParagraph();
+    const QString second = ChakraCatalogue::introSecondParagraph();
+
+    QVERIFY(first.startsWith(QStringLiteral("Chakras are energy centers aligned")));
+    QVERIFY(first.endsWith(QStringLiteral("high power of practicing meditation.")));
+    QVERIFY(second.startsWith(QStringLiteral("It's very important that all Chakras")));
+    QVERIFY(second.endsWith(QStringLiteral("over-active, open or under-active.")));
+    QCOMPARE(intro, first + QStringLiteral("\r\r\n\r\n") + second);
+    QCOMPARE(intro.count(QLatin1Char('\r')), 3);
+    QCOMPARE(intro.count(QLatin1Char('\n')), 2);
+}
+
+void TestResult::introCaption_spacesBetweenParagraphs()
+{
+    const QString first = ChakraCatalogue::introFirstParagraph();
+    const QString caption = ChakraCatalogue::introCaption();
+    QCOMPARE(caption,
+             first + QString(110, QLatin1Char(' ')) + ChakraCatalogue::introSecondParagraph());
+    QCOMPARE(caption.mid(first.size() - 1, 112),
+             QLatin1Char('.') + QString(110, QLatin1Char(' ')) + QLatin1Char('I'));
+}
+
+void TestResult::fill_leavesSlotSevenEmptyAndRefillsIdentically()
+{
+    const ChakraCatalogue once = filledCatalogue();
+    for (const auto &table : allTables(once))
+        QCOMPARE(table[7], QString());
+
+    ChakraCatalogue twice;
+    twice.Fill();
+    twice.Fill();
+    QCOMPARE(allTables(twice), allTables(once));
+    QCOMPARE(twice.strChakraIntro, once.strChakraIntro);
+
+    // Filling overwrites slots 0 to 6 whatever they held.
+    ChakraCatalogue stale;
+    for (std::array<QString, 8> *table :
+         {&stale.strChakraNames, &stale.strChakraDescriptions, &stale.strOpenTexts,
+          &stale.strOverActiveTexts, &stale.strUnderActiveTexts, &stale.strOpeningHeadings,
+          &stale.strRemedies})
+        std::fill(table->begin(), table->begin() + 7, QStringLiteral("stale"));
+    stale.strChakraIntro = QStringLiteral("stale");
+    stale.Fill();
+    QCOMPARE(allTables(stale), allTables(once));
+    QCOMPARE(stale.strChakraIntro, once.strChakraIntro);
+}
+
+void TestResult::stateOfTally_data()
+{
+    QTest::addColumn<int>("tally");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("phrase");
+    const int under = int(ChakraState::UnderActive);
+    const int open = int(ChakraState::Open);
+    const int over = int(ChakraState::OverActive);
+    const QString underPhrase = QStringLiteral(" is UnderActive");
+    const QString openPhrase = QStringLiteral(" is Open");
+    const QString overPhrase = QStringLiteral(" is OverActive");
+    QTest::newRow("0") << 0 << under << underPhrase;
+    QTest::newRow("2, below the first border") << 2 << under << underPhrase;
+    QTest::newRow("3, above the first border") << 3 << open << openPhrase;
+    QTest::newRow("4") << 4 << open << openPhrase;
+    QTest::newRow("5, below the second border") << 5 << open << openPhrase;
+    QTest::newRow("6, above the second border") << 6 << over << overPhrase;
+    QTest::newRow("8, all keyed") << 8 << over << overPhrase;
+    QTest::newRow("-1 falls through to OverActive") << -1 << over << overPhrase;
+    QTest::newRow("9") << 9 << over << overPhrase;
+}
+
+void TestResult::stateOfTally()
+{
+    QFETCH(int, tally);
+    QFETCH(int, state);
+    QFETCH(QString, phrase);
+    const ChakraState actual = StateOfTally(qint16(tally));
+    QCOMPARE(int(actual), state);
+    QCOMPARE(statePhrase(actual), phrase);
+}
+
+void TestResult::scoreTestRun_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("answering");
+    QTest::addColumn<QList<int>>("keyed"); // per chakra, for "first keyed"
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<QList<int>>("expected");
+
+    const QList<int> all = {0, 1, 2, 3, 4, 5, 6};
+    const QList<int> none;
+    const QList<int> zeros(8, 0);
+    QTest::newRow("Root only, keyed")
+        << QList<int>{0} << "keyed" << none << false << QList<int>{8, 0, 0, 0, 0, 0, 0, 0};
+    // Slot N is a spare holding question 0 (Root) with empty answer and key: it must not count.
+    QTest::newRow("Crown only, keyed: Root stays 0")
+        << QList<int>{6} << "keyed" << none << false << QList<int>{0, 0, 0, 0, 0, 0, 8, 0};
+    QTest::newRow("all keyed") << all << "keyed" << none << false
+                               << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
+    QTest::newRow("all keyed, shuffled")
+        << all << "keyed" << none << true << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
+    QTest::newRow("all opposite") << all << "opposite" << none << true << zeros;
+    QTest::newRow("all Not Sure") << all << "Not Sure" << none << true << zeros;
+    QTest::newRow("all unanswered") << all << "unanswered" << none << true << zeros;
+    QTest::newRow("key in lower case") << all << "lower case" << none << true << zeros;
+    QTest::newRow("key in upper case") << all << "upper case" << none << true << zeros;
+    QTest::newRow("Yes throughout: Navel has five Yes keys")
+        << all << "Yes" << none << false << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
+    QTest::newRow("Yes throughout, shuffled")
+        << all << "Yes" << none << true << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
+    QTest::newRow("No throughout, shuffled")
+        << all << "No" << none << true << QList<int>{4, 4, 3, 4, 4, 4, 4, 0};
+    QTest::newRow("borders 2/3 and 5/6")
+        << QList<int>{0, 1, 3, 4} << "first keyed" << QList<int>{2, 3, 0, 5, 6, 0, 0} << true
+        << QList<int>{2, 3, 0, 5, 6, 0, 0, 0};
+    QTest::newRow("Sacral 2, Crown 7")
+        << QList<int>{1, 6} << "first keyed" << QList<int>{0, 2, 0, 0, 0, 0, 7} << true
+        << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
+}
+
+void TestResult::scoreTestRun()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, answering);
+    QFETCH(QList<int>, keyed);
+    QFETCH(bool, shuffled);
+    QFETCH(QList<int>, expected);
+
+    modChakra run = bankRun(ticked);
+    if (answering == QLatin1String("first keyed")) {
+        answerKeyed(run, keyed);
+    } else {
+        for (int p = 0; p < run.questionCount(); ++p) {
+            const QString &key = run.strAskedAnswerKeys[p];
+            QString &answer = run.strAnswers[p];
+            if (answering == QLatin1String("keyed"))
+                answer = key;
+            else if (answering == QLatin1String("opposite"))
+                answer = opposite(key);
+            else if (answering == QLatin1String("lower case"))
+                answer = key.toLower();
+            else if (answering == QLatin1String("upper case"))
+                answer = key.toUpper();
+            else if (answering == QLatin1String("unanswered"))
+                answer.clear();
+            else
+                answer = answering;
+        }
+    }
+    if (shuffled)
+        shufflePositions(run);
+
+    Scores scores{};
+    ScoreTestRun(run, scores);
+    QCOMPARE(toList(scores), expected);
+}
+
+void TestResult::scoreTestRun_addsToExistingTallies()
+{
+    modChakra run = bankRun({0});
+    answerKeyed(run, {3, 0, 0, 0, 0, 0, 0});
+    Scores scores = {1, 2, 0, 0, 0, 0, 0, 0};
+    ScoreTestRun(run, scores);
+    QCOMPARE(toList(scores), (QList<int>{4, 2, 0, 0, 0, 0, 0, 0}));
+}
+
+void TestResult::scoreTestRun_questionOutsideBankCountsNothing()
+{
+    modChakra run;
+    run.intQuestionOrder = {-1, 56, 63, 55, 0};
+    run.strAskedAnswerKeys = {QStringLiteral("Yes"), QStringLiteral("Yes"), QStringLiteral("Yes"),
+                              QStringLiteral("Yes"), QString()};
+    run.strAnswers = run.strAskedAnswerKeys;
+    run.strAskedQuestions = QList<QString>(5);
+    Scores scores{};
+    ScoreTestRun(run, scores);
+    QCOMPARE(toList(scores), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0}));
+}
+
+void TestResult::appendRuns_lineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("CRLF and lone CR") << QStringLiteral("A\r\nB\rC") << QStringList{"A", "B", "C"};
+    QTest::newRow("two CRLF leave a blank line")
+        << QStringLiteral("A\r\n\r\nB") << QStringList{"A", "", "B"};
+    QTest::newRow("CR then CRLF, as in the introduction")
+        << QStringLiteral("A\r\r\n\r\nB") << QStringList{"A", "", "", "B"};
+    QTest::newRow("ending in CRLF") << QStringLiteral("A\r\n") << QStringList{"A", ""};
+    QTest::newRow("no break") << QStringLiteral("A B") << QStringList{"A B"};
+}
+
+void TestResult::appendRuns_lineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, blocks);
+    const auto doc = render({StyledRun{true, RichTextColours::teal(), text}});
+    QCOMPARE(doc->blockCount(), blocks.size());
+    QStringList actual;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        actual << block.text();
+    QCOMPARE(actual, blocks);
+}
+
+void TestResult::appendRuns_unsetFieldsCarryOver()
+{
+    using namespace RichTextColours;
+    const auto doc = render({
+        StyledRun{true, teal(), QStringLiteral("a\r\n")},
+        StyledRun{std::nullopt, std::nullopt, QStringLiteral("b\r\n")},
+        StyledRun{false, std::nullopt, QStringLiteral("c\r\n")},
+        StyledRun{std::nullopt, maroon(), QStringLiteral("d")},
+        StyledRun{true, std::nullopt, QString()}, // only changes the weight
+        StyledRun{std::nullopt, std::nullopt, QStringLiteral("e")},
+    });
+    QCOMPARE(describe(*doc), (QStringList{"[bold teal]a", "[bold teal]b", "[regular teal]c",
+                                          "[regular maroon]d[bold maroon]e"}));
+}
+
+void TestResult::appendRuns_keepsCursorFont()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat base;
+    base.setFontFamilies({QStringLiteral("Verdana")});
+    base.setFontPointSize(9.75);
+    cursor.setCharFormat(base);
+    appendRuns(cursor, {StyledRun{true, RichTextColours::teal(), QStringLiteral("a\r\n")},
+                        StyledRun{false, RichTextColours::black(), QStringLiteral("b")}});
+
+    int fragments = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it, ++fragments) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QCOMPARE(format.fontFamilies().toStringList(), QStringList{"Verdana"});
+            QCOMPARE(format.fontPointSize(), 9.75);
+        }
+    }
+    QCOMPARE(fragments, 2);
+}
+
+void TestResult::resultText_data()
+{
+    // keyed: per chakra how many answers match, -1 for an unticked chakra. states: one letter
+    // per ticked chakra in index order: U UnderActive, O Open, V OverActive.
+    QTest::addColumn<QList<int>>("keyed");
+    QTest::addColumn<QString>("states");
+    QTest::newRow("Root 1, UnderActive") << QList<int>{1, -1, -1, -1, -1, -1, -1} << "U";
+    QTest::newRow("Navel 0, UnderActive") << QList<int>{-1, -1, 0, -1, -1, -1, -1} << "U";
+    QTest::newRow("Heart 3, Open") << QList<int>{-1, -1, -1, 3, -1, -1, -1} << "O";
+    QTest::newRow("Third Eye 6, OverActive") << QList<int>{-1, -1, -1, -1, -1, 6, -1} << "V";
+    QTest::newRow("all seven") << QList<int>{2, 5, 8, 0, 3, 6, 4} << "UOVUOVO";
+}
+
+void TestResult::resultText()
+{
+    QFETCH(QList<int>, keyed);
+    QFETCH(QString, states);
+    const ChakraCatalogue cat = filledCatalogue();
+    const auto [run, scores] = scoredRun(keyed);
+
+    Expected expected;
+    int section = 0;
+    for (int c = 0; c < 7; ++c) {
+        if (keyed[c] < 0)
+            continue;
+        const ChakraState state = stateFromLetter(states[section++]);
+        addChakraSection(expected, cat, c, state);
+        // Under-active: the way to open it in maroon; over-active: in the black of the text
+        // before it, since those runs set no colour of their own.
+        if (state == ChakraState::UnderActive) {
+            expected.add("bold", "maroon", cat.strOpeningHeadings[c]);
+            expected.add("regular", "maroon", cat.strRemedies[c]);
+        } else if (state == ChakraState::OverActive) {
+            expected.add("bold", "black", cat.strOpeningHeadings[c]);
+            expected.add("regular", "black", cat.strRemedies[c]);
+        }
+    }
+    QCOMPARE(section, states.size());
+    addQuestionsAnswers(expected, run);
+
+    const auto doc = render(resultTextRuns(run, scores, cat));
+    QCOMPARE(describe(*doc), expected.lines());
+}
+
+void TestResult::documentText_data()
+{
+    QTest::addColumn<QList<int>>("keyed");
+    QTest::addColumn<QString>("states");
+    QTest::newRow("one chakra per state") << QList<int>{2, -1, -1, 3, -1, -1, 6} << "UOV";
+    QTest::newRow("ticked, nothing matched") << QList<int>{-1, -1, -1, 0, -1, -1, -1} << "U";
+    QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
+}
+
+void TestResult::documentText()
+{
+    QFETCH(QList<int>, keyed);
+    QFETCH(QString, states);
+    const ChakraCatalogue cat = filledCatalogue();
+    const auto [run, scores] = scoredRun(keyed);
+
+    Expected expected;
+    expected.add("regular", "black", cat.strChakraIntro + crlf + crlf);
+    int section = 0;
+    for (int c = 0; c < 7; ++c) {
+        if (keyed[c] >= 0)
+            addChakraSection(expected, cat, c, stateFromLetter(states[section++]));
+    }
+    QCOMPARE(section, states.size());
+    addQuestionsAnswers(expected, run);
+
+    const QList<StyledRun> runs = documentTextRuns(run, scores, cat);
+    // The introduction takes the document's default weight instead of setting one.
+    QVERIFY(!runs.first().bold.has_value());
+    const auto doc = render(runs);
+    QCOMPARE(describe(*doc), expected.lines());
+
+    // The remedies belong to the screen only.
+    const QString plain = doc->toPlainText();
+    QVERIFY(!plain.contains(QStringLiteral("This Chakra needs to be opened")));
+    QVERIFY(!plain.contains(QStringLiteral("To open ")));
+    QVERIFY(!plain.contains(QStringLiteral("Chant the sound")));
+    for (const QString &remedy : cat.strRemedies) {
+        for (const QString &part : remedy.split(crlf, Qt::SkipEmptyParts))
+            QVERIFY2(!plain.contains(part), qPrintable(part));
+    }
+}
+
+void TestResult::documentText_composingTwiceGivesTheSame()
+{
+    ChakraCatalogue cat = filledCatalogue();
+    const auto [run, scores] = scoredRun({1, 4, 7, 0, 5, 8, 2});
+    const QList<StyledRun> first = documentTextRuns(run, scores, cat);
+    cat.Fill(); // reopening the window refills the catalogue first
+    const QList<StyledRun> second = documentTextRuns(run, scores, cat);
+    QCOMPARE(second, first);
+    QCOMPARE(describe(*render(second)), describe(*render(first)));
+}
+
+void TestResult::barForTally_data()
+{
+    QTest::addColumn<int>("tally");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("top");
+    QTest::newRow("0: hidden") << 0 << false << 0 << 0.0 << 0.0;
+    QTest::newRow("1: 12.5 to 12") << 1 << true << 12 << 239.4 << 2505.6;
+    QTest::newRow("2") << 2 << true << 25 << 498.75 << 2246.25;
+    QTest::newRow("3: 37.5 to 38") << 3 << true << 38 << 758.1 << 1986.9;
+    QTest::newRow("4") << 4 << true << 50 << 997.5 << 1747.5;
+    QTest::newRow("5: 62.5 to 62") << 5 << true << 62 << 1236.9 << 1508.1;
+    QTest::newRow("6") << 6 << true << 75 << 1496.25 << 1248.75;
+    QTest::newRow("7: 87.5 to 88") << 7 << true << 88 << 1755.6 << 989.4;
+    QTest::newRow("8: full") << 8 << true << 100 << 1995.0 << 750.0;
+}
+
+void TestResult::barForTally()
+{
+    QFETCH(int, tally);
+    QFETCH(bool, visible);
+    QFETCH(int, percent);
+    QFETCH(double, height);
+    QFETCH(double, top);
+
+    const std::optional<BarChart::BarGeometry> bar = BarChart::barForTally(qint16(tally));
+    QCOMPARE(bar.has_value(), visible);
+    if (!visible)
+        return;
+    QCOMPARE(BarChart::percentOfTally(qint16(tally)), percent);
+    QCOMPARE(bar->height, height);
+    QCOMPARE(bar->top, top);
+    QCOMPARE(bar->top + bar->height, 2745.0);
+}
+
+void TestResult::barForTally_scalesFromCurrentHeight()
+{
+    // Only a fresh form's bar is 1995 high; the top still counts from the designed height.
+    const std::optional<BarChart::BarGeometry> bar = BarChart::barForTally(4, 1000.0);
+    QVERIFY(bar.has_value());
+    QCOMPARE(bar->height, 500.0);
+    QCOMPARE(bar->top, 2245.0);
+}
+
+void TestResult::percentOfTally_ignoresRoundingMode()
+{
+    const QList<int> expected = {12, 25, 38, 50, 62, 75, 88, 100};
+    const int savedMode = std::fegetround();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        QList<int> percents;
+        for (qint16 tally = 1; tally <= 8; ++tally)
+            percents << BarChart::percentOfTally(tally);
+        std::fesetround(savedMode);
+        QCOMPARE(percents, expected);
+    }
+}
+
+void TestResult::barCaptions_nameTheirChakras()
+{
+    const ChakraCatalogue cat = filledCatalogue();
+    for (int c = 0; c < 7; ++c) {
+        const QString caption = QLatin1String(BarChart::Bars[c].caption);
+        QVERIFY2(cat.strChakraNames[c].startsWith(caption + QStringLiteral(" Chakra (")),
+                 qPrintable(caption));
+    }
+}
+
+QTEST_MAIN(TestResult)
+#include "tst_result.moc"

@@ -1,0 +1,556 @@
+// The update reminder against a real settings file in a temporary configuration folder, with a
+// scripted clock and scripted answers; its setting codec; and the text form of its moment.
+
+#include "app/Prompts.h"
+#include "app/modHelp.h"
+#include "update/Clock.h"
+#include "update/ReminderRule.h"
+#include "update/SettingCodec.h"
+#include "update/UpdateReminder.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Hands out one scripted moment per reading and repeats the last one when the script runs out.
+class ScriptedClock final : public Clock
+{
+public:
+    void set(const QList<QDateTime> &readings)
+    {
+        m_readings = readings;
+        m_next = 0;
+    }
+    QDateTime now() const override
+    {
+        return m_readings.at(std::min(m_next++, m_readings.size() - 1));
+    }
+
+private:
+    QList<QDateTime> m_readings;
+    mutable qsizetype m_next = 0;
+};
+
+// Records every message box and gives the scripted answer.
+class ScriptedPrompts final : public Prompts
+{
+public:
+    int MsgBox(const QString &text, int style) override
+    {
+        texts.append(text);
+        styles.append(style);
+        return answer;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        ++saveDialogs;
+        return {};
+    }
+
+    int answer = Prompts::No;
+    QStringList texts;
+    QList<int> styles;
+    int saveDialogs = 0;
+};
+
+QDateTime at(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+QLocale localeNamed(const QString &name)
+{
+    return name == QLatin1String("C") ? QLocale::c() : QLocale(name);
+}
+
+QDateTime toTheSecond(const QDateTime &moment)
+{
+    return moment.addMSecs(-moment.time().msec());
+}
+
+// A settings file holding the given raw value bytes under the encoded key "Duration".
+QByteArray confWithValue(const QByteArray &value)
+{
+    return QByteArray("[Settings]\n%99%CA%C7%B6%C9%BE%C4%C3=") + value + '\n';
+}
+
+} // namespace
+
+// Catches the pages the program opens; QDesktopServices needs a slot to call.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void openUrl(const QUrl &url) { urls.append(url); }
+};
+
+class TestUpdate final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void encodeSetting_data();
+    void encodeSetting();
+    void decodeSetting_data();
+    void decodeSetting();
+    void storableCharactersSurviveTheCodec();
+
+    void momentText_data();
+    void momentText();
+    void everyLocaleReadsBackWhatItWrote_data();
+    void everyLocaleReadsBackWhatItWrote();
+
+    void firstRun_storesNowWithoutPrompt();
+    void firstRun_writesExactBytes();
+    void schedule_data();
+    void schedule();
+    void answer_data();
+    void answer();
+    void reminderFollowsLocale_data();
+    void reminderFollowsLocale();
+    void unreadableValue_countsAsFirstRun_data();
+    void unreadableValue_countsAsFirstRun();
+    void settingsPathIsFolder_noPromptNoCrash();
+    void defaultSettingsName_isExecutableBaseName();
+
+private:
+    QString confPath() const;
+    void runReminder(const QLocale &locale = QLocale::c());
+    QString storedText() const;
+    QByteArray fileBytes() const;
+    bool writeFile(const QByteArray &bytes) const;
+
+    QTemporaryDir m_configHome;
+    int m_runNumber = 0;
+    QString m_settingsName;
+    ScriptedClock m_clock;
+    ScriptedPrompts m_prompts;
+    UrlCatcher m_urls;
+};
+
+void TestUpdate::initTestCase()
+{
+    QVERIFY(m_configHome.isValid());
+    // Qt reads the configuration home once per process, so it is set before any QSettings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
+}
+
+void TestUpdate::init()
+{
+    // A fresh settings name per test keeps every test on a file of its own.
+    m_settingsName = QStringLiteral("reminder-%1").arg(++m_runNumber);
+    m_prompts = ScriptedPrompts();
+    m_urls.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "openUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "openUrl");
+}
+
+void TestUpdate::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QCOMPARE(m_prompts.saveDialogs, 0);
+}
+
+QString TestUpdate::confPath() const
+{
+    return m_configHome.path() + QLatin1Char('/') + m_settingsName + QStringLiteral(".conf");
+}
+
+void TestUpdate::runReminder(const QLocale &locale)
+{
+    UpdateReminder(m_prompts, m_clock, m_settingsName, locale).RemindOfUpdate();
+}
+
+QString TestUpdate::storedText() const
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_settingsName);
+    return DecodeSetting(
+        settings.value(QStringLiteral("Settings/") + EncodeSetting(QStringLiteral("Duration")))
+            .toString());
+}
+
+QByteArray TestUpdate::fileBytes() const
+{
+    QFile file(confPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool TestUpdate::writeFile(const QByteArray &bytes) const
+{
+    QFile file(confPath());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// --- The codec -------------------------------------------------------------------------------
+
+void TestUpdate::encodeSetting_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("encoded");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("key name") << QStringLiteral("Duration")
+                              << QString::fromLatin1("\x99\xCA\xC7\xB6\xC9\xBE\xC4\xC3");
+    QTest::newRow("digits, colon, slash, space") << QStringLiteral("09:05 7/3")
+                                                 << QString::fromLatin1("\x85\x8E\x8F\x85\x8A"
+                                                                        "u\x8C\x84\x88");
+    QTest::newRow("ends of the range")
+        << QString(QChar(0)) + QChar(0xAA) << QStringLiteral("U") + QChar(0xFF);
+    QTest::newRow("shift past 255 dropped")
+        << QStringLiteral("a") + QChar(0xAB) + QStringLiteral("b") + QChar(0xFF)
+        << QString::fromLatin1("\xB6\xB7");
+    QTest::newRow("beyond Latin-1 dropped")
+        << QStringLiteral("x") + QChar(0x6642) + QChar(0x20AC) + QChar(0x100) + QStringLiteral("y")
+        << QString::fromLatin1("\xCD\xCE");
+}
+
+void TestUpdate::encodeSetting()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, encoded);
+    QCOMPARE(EncodeSetting(plain), encoded);
+}
+
+void TestUpdate::decodeSetting_data()
+{
+    QTest::addColumn<QString>("encoded");
+    QTest::addColumn<QString>("plain");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("key name") << QString::fromLatin1("\x99\xCA\xC7\xB6\xC9\xBE\xC4\xC3")
+                              << QStringLiteral("Duration");
+    QTest::newRow("codes below 85 dropped")
+        << QStringLiteral("HUe") << QString(QChar(0)) + QChar(0x10);
+    QTest::newRow("top of the range") << QString(QChar(0xFF)) << QString(QChar(0xAA));
+    // U+0100 less 85 would land inside the range if its code were taken as it stands.
+    QTest::newRow("beyond Latin-1 dropped")
+        << QString::fromLatin1("\xB6") + QChar(0x100) + QChar(0x154) + QChar(0x6642) +
+               QString::fromLatin1("\xB7")
+        << QStringLiteral("ab");
+}
+
+void TestUpdate::decodeSetting()
+{
+    QFETCH(QString, encoded);
+    QFETCH(QString, plain);
+    QCOMPARE(DecodeSetting(encoded), plain);
+}
+
+void TestUpdate::storableCharactersSurviveTheCodec()
+{
+    // Codes 0 to 170 are exactly those whose shift stays within a byte.
+    for (int code = 0; code <= 0xFF; ++code) {
+        const QString plain(QChar::fromLatin1(char(code)));
+        const QString expected = code <= 170 ? plain : QString();
+        QCOMPARE(DecodeSetting(EncodeSetting(plain)), expected);
+    }
+}
+
+// --- The text form of the moment -------------------------------------------------------------
+
+void TestUpdate::momentText_data()
+{
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("text");
+
+    const QDateTime morning = at(2024, 3, 7, 9, 5, 3);
+    QTest::newRow("C") << "C" << morning << "7 Mar 2024 09:05:03";
+    QTest::newRow("C, milliseconds cut") << "C" << morning.addMSecs(999) << "7 Mar 2024 09:05:03";
+    QTest::newRow("en_US") << "en_US" << morning << "3/7/2024 9:05:03 AM";
+    QTest::newRow("en_US midnight") << "en_US" << at(2024, 3, 1, 0, 0) << "3/1/2024 12:00:00 AM";
+    QTest::newRow("en_US noon") << "en_US" << at(2024, 3, 1, 12, 0) << "3/1/2024 12:00:00 PM";
+    QTest::newRow("en_US last second of a year")
+        << "en_US" << at(2069, 12, 31, 23, 59, 59) << "12/31/2069 11:59:59 PM";
+    QTest::newRow("de_DE") << "de_DE" << morning << "07.03.2024 09:05:03";
+    QTest::newRow("de_DE, late century")
+        << "de_DE" << at(2099, 1, 1, 0, 0, 1) << "01.01.2099 00:00:01";
+    QTest::newRow("zh_CN, zone between date and time") << "zh_CN" << morning << "2024/3/7 09:05:03";
+    // Time units in kanji, Persian and Arabic digits cannot be kept by the store.
+    QTest::newRow("ja_JP") << "ja_JP" << morning << "2024-03-07 09:05:03";
+    QTest::newRow("fa_IR") << "fa_IR" << morning << "2024-03-07 09:05:03";
+    QTest::newRow("ar_EG") << "ar_EG" << morning << "2024-03-07 09:05:03";
+}
+
+void TestUpdate::momentText()
+{
+    QFETCH(QString, localeName);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, text);
+    const QLocale locale = localeNamed(localeName);
+
+    QCOMPARE(ReminderRule::momentText(moment, locale), text);
+    const auto back = ReminderRule::parseMoment(DecodeSetting(EncodeSetting(text)), locale);
+    QVERIFY(back.has_value());
+    QCOMPARE(*back, toTheSecond(moment));
+}
+
+void TestUpdate::everyLocaleReadsBackWhatItWrote_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    const auto locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale &locale : locales)
+        QTest::newRow(qPrintable(locale.name())) << locale;
+}
+
+void TestUpdate::everyLocaleReadsBackWhatItWrote()
+{
+    QFETCH(QLocale, locale);
+    // Midnight and noon trip up 12-hour clocks; day 31 and month 12 catch swapped fields; the
+    // years catch a two-digit year that reads back a century early.
+    const QList<QDateTime> moments = {at(2024, 3, 1, 0, 0), at(2024, 7, 15, 12, 0, 30),
+                                      at(2031, 12, 31, 23, 59, 59), at(2099, 1, 2, 13, 4, 5)};
+    for (const QDateTime &moment : moments) {
+        const QString stored = EncodeSetting(ReminderRule::momentText(moment, locale));
+        const auto back = ReminderRule::parseMoment(DecodeSetting(stored), locale);
+        QVERIFY2(back.has_value(), qPrintable(DecodeSetting(stored)));
+        QCOMPARE(*back, moment);
+    }
+}
+
+// --- The reminder ----------------------------------------------------------------------------
+
+void TestUpdate::firstRun_storesNowWithoutPrompt()
+{
+    const QDateTime now = at(2024, 3, 7, 9, 5, 3).addMSecs(750);
+    m_clock.set({now});
+    QVERIFY(!QFileInfo::exists(confPath()));
+
+    runReminder();
+
+    QVERIFY(m_prompts.texts.isEmpty());
+    QVERIFY(m_urls.urls.isEmpty());
+    // The file sits under the configuration home, named after the settings name alone.
+    QVERIFY(QFileInfo(confPath()).isFile());
+    QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), toTheSecond(now));
+}
+
+void TestUpdate::firstRun_writesExactBytes()
+{
+    m_clock.set({at(2024, 3, 7, 9, 5, 3)});
+    runReminder();
+
+    // "7 Mar 2024 09:05:03", every code raised by 85: the key's codes are all above 0x7F and
+    // come out %-escaped, the value is written as UTF-8.
+    const QByteArray expected = confWithValue("\xC2\x8C"
+                                              "u\xC2\xA2\xC2\xB6\xC3\x87"
+                                              "u"
+                                              "\xC2\x87\xC2\x85\xC2\x87\xC2\x89"
+                                              "u"
+                                              "\xC2\x85\xC2\x8E\xC2\x8F\xC2\x85\xC2\x8A\xC2\x8F"
+                                              "\xC2\x85\xC2\x88");
+    QCOMPARE(fileBytes(), expected);
+}
+
+void TestUpdate::schedule_data()
+{
+    QTest::addColumn<QDateTime>("stored");
+    // Successive clock readings: the two day counts, then the moment stored after the answer.
+    QTest::addColumn<QList<QDateTime>>("readings");
+    QTest::addColumn<bool>("prompted");
+
+    const QDateTime march1 = at(2024, 3, 1, 10, 0);
+    QTest::newRow("same moment") << march1 << QList{march1} << false;
+    QTest::newRow("day 14") << march1 << QList{at(2024, 3, 15, 10, 0)} << false;
+    QTest::newRow("day 15") << march1 << QList{at(2024, 3, 16, 10, 0)} << true;
+    QTest::newRow("a year on") << march1 << QList{at(2025, 3, 1, 10, 0)} << true;
+    QTest::newRow("day 15 across the year end")
+        << at(2023, 12, 20, 12, 0) << QList{at(2024, 1, 4, 8, 0)} << true;
+    QTest::newRow("day 14, a second before its midnight")
+        << at(2024, 3, 1, 0, 0) << QList{at(2024, 3, 15, 23, 59, 59)} << false;
+    QTest::newRow("stored at midnight, a minute before midnight 15 days on")
+        << at(2024, 3, 1, 0, 0) << QList{at(2024, 3, 16, 23, 59)} << true;
+    QTest::newRow("15 calendar days, 14 days and a second elapsed")
+        << at(2024, 3, 1, 23, 59, 59) << QList{at(2024, 3, 16, 0, 0)} << true;
+    QTest::newRow("clock set back 14 days") << at(2024, 3, 15, 10, 0) << QList{march1} << false;
+    QTest::newRow("clock set back 15 days") << at(2024, 3, 16, 10, 0) << QList{march1} << true;
+    QTest::newRow("clock set back 15 calendar days, 14 days and a second")
+        << at(2024, 3, 16, 0, 0) << QList{at(2024, 3, 1, 23, 59, 59)} << true;
+
+    // The past is judged by the first reading, the future by the second.
+    const QDateTime noon = at(2024, 3, 1, 12, 0);
+    QTest::newRow("past: midnight passes between the readings")
+        << noon << QList{at(2024, 3, 15, 23, 59, 59), at(2024, 3, 16, 0, 0)} << false;
+    QTest::newRow("past: first reading on day 15")
+        << noon
+        << QList{at(2024, 3, 16, 0, 0), at(2024, 3, 15, 23, 59, 59), at(2024, 3, 16, 0, 0, 7)}
+        << true;
+    const QDateTime later = at(2024, 3, 16, 12, 0);
+    QTest::newRow("future: only the first reading 15 days back")
+        << later << QList{at(2024, 3, 1, 23, 59, 59), at(2024, 3, 2, 0, 0)} << false;
+    QTest::newRow("future: second reading 15 days back")
+        << later << QList{at(2024, 3, 2, 0, 0), at(2024, 3, 1, 23, 59, 59), at(2024, 3, 2, 0, 0, 5)}
+        << true;
+}
+
+void TestUpdate::schedule()
+{
+    QFETCH(QDateTime, stored);
+    QFETCH(QList<QDateTime>, readings);
+    QFETCH(bool, prompted);
+
+    m_clock.set({stored});
+    runReminder();
+    QVERIFY(m_prompts.texts.isEmpty());
+    const QByteArray before = fileBytes();
+    QVERIFY(!before.isEmpty());
+
+    m_clock.set(readings);
+    runReminder();
+
+    QCOMPARE(m_prompts.texts.size(), prompted ? 1 : 0);
+    if (prompted) {
+        // The moment read after the answer, which is the last scripted reading.
+        QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), readings.last());
+    } else {
+        QCOMPARE(fileBytes(), before);
+    }
+    QVERIFY(m_urls.urls.isEmpty());
+}
+
+void TestUpdate::answer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<QUrl>>("opened");
+
+    QTest::newRow("Yes") << int(Prompts::Yes) << QList{modHelp::downloadPage()};
+    QTest::newRow("No") << int(Prompts::No) << QList<QUrl>();
+    QTest::newRow("box closed without an answer") << 0 << QList<QUrl>();
+}
+
+void TestUpdate::answer()
+{
+    QFETCH(int, answer);
+    QFETCH(QList<QUrl>, opened);
+    QVERIFY(modHelp::downloadPage().isValid());
+
+    m_clock.set({at(2024, 3, 1, 10, 0)});
+    runReminder();
+    const QDateTime now = at(2024, 4, 2, 17, 30, 12);
+    m_clock.set({now});
+    m_prompts.answer = answer;
+    runReminder();
+
+    QCOMPARE(m_prompts.texts,
+             QStringList{QStringLiteral("It has been a while since you last checked for a newer "
+                                        "version of Lotuswheel.\rWould you like to visit the "
+                                        "download page now?")});
+    QCOMPARE(m_prompts.styles, QList<int>{68});
+    QCOMPARE(m_urls.urls, opened);
+    QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
+
+    // Reset either way: the next start-up on the same day is quiet.
+    runReminder();
+    QCOMPARE(m_prompts.texts.size(), 1);
+}
+
+void TestUpdate::reminderFollowsLocale_data()
+{
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("C") << "C"
+                       << "7 Mar 2024 09:05:03";
+    QTest::newRow("en_US") << "en_US"
+                           << "3/7/2024 9:05:03 AM";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "07.03.2024 09:05:03";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "2024-03-07 09:05:03";
+}
+
+void TestUpdate::reminderFollowsLocale()
+{
+    QFETCH(QString, localeName);
+    QFETCH(QString, text);
+    const QLocale locale = localeNamed(localeName);
+    const QDateTime first = at(2024, 3, 7, 9, 5, 3);
+
+    m_clock.set({first});
+    runReminder(locale);
+    QCOMPARE(storedText(), text);
+
+    // Only a value that reads back keeps day 14 quiet and brings the prompt on day 15.
+    m_clock.set({first.addDays(14)});
+    runReminder(locale);
+    QCOMPARE(m_prompts.texts.size(), 0);
+    QCOMPARE(storedText(), text);
+    m_clock.set({first.addDays(15)});
+    runReminder(locale);
+    QCOMPARE(m_prompts.texts.size(), 1);
+}
+
+void TestUpdate::unreadableValue_countsAsFirstRun_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    const auto encoded = [](const char *text) {
+        return EncodeSetting(QString::fromLatin1(text)).toUtf8();
+    };
+    QTest::newRow("not a date") << confWithValue(encoded("hello there"));
+    QTest::newRow("no such day") << confWithValue(encoded("31 Feb 2024 09:05:03"));
+    QTest::newRow("another locale's text") << confWithValue(encoded("07.03.2024 09:05:03"));
+    QTest::newRow("plain, not encoded") << confWithValue("7 Mar 2024 09:05:03");
+    QTest::newRow("empty value") << confWithValue("");
+    QTest::newRow("a list, not a text") << confWithValue(encoded("7 Mar 2024") + ", 1");
+    QTest::newRow("raw Latin-1 bytes") << confWithValue("\xE9\xE0\xFF\x8C");
+    QTest::newRow("broken section header")
+        << QByteArray("[Settings\n%99%CA%C7%B6%C9%BE%C4%C3=") + encoded("7 Mar 2024 09:05:03");
+    QTest::newRow("key not encoded")
+        << QByteArray("[Settings]\nDuration=") + encoded("7 Mar 2024 09:05:03") + '\n';
+    QByteArray noise;
+    for (int i = 0; i < 512; ++i)
+        noise.append(char((i * 167 + 13) % 256));
+    QTest::newRow("random bytes") << noise;
+}
+
+void TestUpdate::unreadableValue_countsAsFirstRun()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(writeFile(file));
+    // Far from any date the file might be read as, so a misread would prompt.
+    const QDateTime now = at(2030, 6, 1, 8, 0);
+    m_clock.set({now});
+
+    runReminder();
+
+    QVERIFY(m_prompts.texts.isEmpty());
+    QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
+}
+
+void TestUpdate::settingsPathIsFolder_noPromptNoCrash()
+{
+    QVERIFY(QDir().mkpath(confPath()));
+    m_clock.set({at(2024, 3, 1, 10, 0)});
+    runReminder();
+    m_clock.set({at(2025, 3, 1, 10, 0)});
+    runReminder();
+
+    QVERIFY(m_prompts.texts.isEmpty());
+    QVERIFY(QFileInfo(confPath()).isDir());
+}
+
+void TestUpdate::defaultSettingsName_isExecutableBaseName()
+{
+    QCOMPARE(UpdateReminder::defaultSettingsName(), QStringLiteral("tst_update"));
+}
+
+QTEST_MAIN(TestUpdate)
+#include "tst_update.moc"
