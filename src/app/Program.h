@@ -12,6 +12,7 @@
 // collection of loaded forms.
 
 #include "FormRegistry.h"
+#include "result/ChakraCatalogue.h"
 #include "test/modChakra.h"
 
 #include <QObject>
@@ -44,6 +45,10 @@ public:
 
     // The test run state and the question bank.
     modChakra chakra;
+    // The texts the result is made of, filled before every result run.
+    ChakraCatalogue catalogue;
+    // Per chakra, the answers that matched their keys; cleared when the frame unloads.
+    std::array<qint16, 8> intChakraScores{};
 
     FormRegistry forms;
 
