@@ -6,6 +6,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
+#include "app/frmMDI.h"
 #include "app/modHelp.h"
 #include "test/frmMain.h"
 #include "test/frmQuestions.h"
@@ -230,6 +231,14 @@ void AppTest::pages_eachControlOpensItsPage_data()
         row("lblCobrand", cobrand);
         row("Label61", home);
     }
+    for (const auto &[control, page] : {std::pair{"mnuOnline", help}, std::pair{"mnuVisit", home},
+                                        std::pair{"mnuUpdate", download},
+                                        std::pair{"mnuDonate", donation},
+                                        std::pair{"cmdDonate", donation},
+                                        std::pair{"mnuMakeMoney", fullbrand},
+                                        std::pair{"lblFullBrand", fullbrand},
+                                        std::pair{"lblCobrand", cobrand}})
+        QTest::addRow("frmMDI %s", control) << "frmMDI" << QString::fromLatin1(control) << page;
     QTest::newRow("frmMain Command3") << "frmMain" << "Command3" << donation;
     QTest::newRow("frmAbout lblHomePage") << "frmAbout" << "lblHomePage" << home;
     QTest::newRow("frmAbout lblCoBrand") << "frmAbout" << "lblCoBrand" << fullbrand;
@@ -246,6 +255,8 @@ void AppTest::pages_eachControlOpensItsPage()
         window = f.program->form<frmMain>();
     else if (form == QLatin1String("frmQuestions"))
         window = startRun<frmQuestions>(f, 0b1);
+    else if (form == QLatin1String("frmMDI"))
+        window = f.program->form<frmMDI>();
     else
         window = f.program->form<frmAbout>();
     window->show();

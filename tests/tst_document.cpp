@@ -1,27 +1,51 @@
+#include "Fakes.h"
 #include "document/RtfWriter.h"
 #include "document/UrlFinder.h"
+#include "document/frmSave.h"
+#include "document/modRTB.h"
+#include "result/Scoring.h"
+#include "result/StyledRun.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QColor>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -427,13 +451,430 @@ Paragraphs paragraphsFromReadBack(const QJsonArray &json)
     return paragraphs;
 }
 
+
+// What LibreOffice reads in RTF files (see rtf-readback.py): each file's name maps to its
+// paragraphs. Empty, with the reason in error, when it could not read them.
+QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &files,
+                                    QString &error)
+{
+    const QString script = QFINDTESTDATA("rtf-readback.py");
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (script.isEmpty() || python.isEmpty()) {
+        error = QStringLiteral("tests/rtf-readback.py and python3 are needed to read RTF back");
+        return {};
+    }
+    for (const QString &name : files) {
+        // LibreOffice takes anything for plain text, so make sure it is given RTF.
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = name + QStringLiteral(": ") + file.errorString();
+            return {};
+        }
+        const QByteArray written = file.readAll();
+        if (!written.startsWith("{\\rtf1") || !bracesBalance(written)) {
+            error = name + QStringLiteral(": not RTF with balanced braces");
+            return {};
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess readBack;
+    readBack.start(python, QStringList{script, workDir} + files);
+    if (!readBack.waitForFinished(240000)) {
+        error = QStringLiteral("LibreOffice did not finish in time");
+        return {};
+    }
+    if (readBack.exitStatus() != QProcess::NormalExit || readBack.exitCode() != 0) {
+        error = QString::fromLocal8Bit(readBack.readAllStandardError());
+        return {};
+    }
+    qInfo("LibreOffice read %lld files back in %lld ms", qlonglong(files.size()),
+          timer.elapsed());
+    QJsonParseError parseError;
+    const QJsonObject read =
+        QJsonDocument::fromJson(readBack.readAllStandardOutput(), &parseError).object();
+    if (parseError.error != QJsonParseError::NoError)
+        error = parseError.errorString();
+    return read;
+}
+
+
+// ---- The result document window -----------------------------------------------------------
+
+const QString Crlf = QStringLiteral("\r\n");
+
+QString opposite(const QString &key)
+{
+    return key == u"Yes" ? QStringLiteral("No") : QStringLiteral("Yes");
+}
+
+// A scored run through the program's own tables. keyed[c] answers of chakra c match their key
+// (-1: chakra c is not ticked); the others are "Not Sure" or the opposite of the key, in turn.
+void setUpRun(Program &program, RandomSource &random, const QList<int> &keyed)
+{
+    modChakra &run = program.chakra;
+    run.LoadQuestionBank();
+    std::array<bool, modChakra::ChakraCount> ticks{};
+    for (int c = 0; c < modChakra::ChakraCount; ++c)
+        ticks[c] = keyed[c] >= 0;
+    run.selectChakras(ticks);
+    run.drawQuestionOrder(random, [] {});
+    run.copyRunTexts();
+    for (int p = 0; p < run.questionCount(); ++p) {
+        const int q = run.intQuestionOrder[p];
+        const QString &key = run.strAskedAnswerKeys[p];
+        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key
+                            : q % 2              ? QStringLiteral("Not Sure")
+                                                 : opposite(key);
+    }
+    program.intChakraScores = {};
+    ScoreTestRun(run, program.intChakraScores);
+    program.catalogue.Fill();
+}
+
+// The document as one line per paragraph, each fragment written as "[weight colour]text".
+QStringList fragmentsOf(const QTextDocument &document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const int weight = format.fontWeight();
+            const QString weightName = weight == QFont::Bold     ? QStringLiteral("bold")
+                                       : weight == QFont::Normal ? QStringLiteral("regular")
+                                                                 : QString::number(weight);
+            QString colourName = QStringLiteral("unset");
+            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+                const QRgb colour = format.foreground().color().rgba();
+                colourName = colour == Black  ? QStringLiteral("black")
+                             : colour == Teal ? QStringLiteral("teal")
+                                              : QColor(colour).name();
+            }
+            line += QStringLiteral("[%1 %2]%3").arg(weightName, colourName, it.fragment().text());
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The same picture, built from the texts: each CRLF, CR or LF ends a paragraph.
+class ExpectedDocument final
+{
+public:
+    void add(const char *look, const QString &text)
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        const QStringList pieces = text.split(lineBreak);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                m_lines << QString();
+            if (!pieces.at(i).isEmpty())
+                m_lines.last() += QStringLiteral("[%1]%2").arg(QLatin1String(look), pieces.at(i));
+        }
+    }
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines{QString()};
+};
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Holds the process's file size limit low for its lifetime, as a full disk would: writes past
+// it fail with EFBIG instead of raising the signal that would end the test.
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit low = m_saved;
+        low.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &low) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Answers the modal windows as they come up: a file dialog gets the next name typed into its
+// name field and is accepted with its Save button (or cancelled when no name is left); a
+// message box is answered with the next button, or Enter.
+class DialogDriver final : public QObject
+{
+public:
+    QStringList names;
+    QList<QMessageBox::StandardButton> answers;
+    QStringList messages;
+    QList<QFileDialog *> dialogsSeen;
+    QString title;
+    QStringList nameFilters;
+    QString defaultSuffix;
+
+    DialogDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::step);
+        m_timer.start(20);
+    }
+
+private:
+    void step()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            messages << box->text();
+            if (!answers.isEmpty())
+                box->button(answers.takeFirst())->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialogsSeen << dialog;
+            title = dialog->windowTitle();
+            nameFilters = dialog->nameFilters();
+            defaultSuffix = dialog->defaultSuffix();
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            if (names.isEmpty() || !edit || !buttons) {
+                dialog->reject();
+                return;
+            }
+            edit->setText(names.takeFirst());
+            buttons->button(QDialogButtonBox::Save)->click();
+        }
+    }
+
+    QTimer m_timer;
+};
+
+// ---- Printing -------------------------------------------------------------------------------
+
+// Sets an environment variable for its lifetime.
+class EnvironmentOverride final
+{
+public:
+    EnvironmentOverride(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_had)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_saved;
+};
+
+// The standard output of a tool, or an empty string with the reason in error.
+QString runTool(const QString &tool, const QStringList &arguments, QString &error)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        error = tool + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                QStringLiteral(" failed: ") + process.errorString() + QLatin1Char(' ') +
+                QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The ids of the queue's jobs in one state ("completed", "not-completed" or "all").
+QStringList jobsOn(const QString &queue, const QString &which)
+{
+    QString error;
+    const QString listing = runTool(QStringLiteral("lpstat"),
+                                    {QStringLiteral("-W"), which, QStringLiteral("-o"), queue},
+                                    error);
+    QStringList ids;
+    for (const QString &line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ids << line.section(QLatin1Char(' '), 0, 0);
+    return ids;
+}
+
+// The print queue that scripts/print-queue starts. Printing is tested on a real queue only, so
+// a missing queue fails the test instead of skipping it.
+struct PrintQueue
+{
+    QString name;
+    QString output; // the PDF file every job is written to
+
+    static PrintQueue fromEnvironment(QString &error)
+    {
+        PrintQueue queue{qEnvironmentVariable("LOTUSWHEEL_TEST_PRINTER"),
+                         qEnvironmentVariable("LOTUSWHEEL_TEST_PRINT_OUTPUT")};
+        if (queue.name.isEmpty() || queue.output.isEmpty()) {
+            error = QStringLiteral(
+                "No print queue to test with: run scripts/print-queue OUTPUT.pdf and set "
+                "LOTUSWHEEL_TEST_PRINTER to the queue it prints and LOTUSWHEEL_TEST_PRINT_OUTPUT "
+                "to OUTPUT.pdf");
+        } else if (QPrinterInfo::printerInfo(queue.name).isNull()) {
+            error = QStringLiteral("The print queue %1 is not there: is cupsd running? Start it "
+                                   "with scripts/print-queue")
+                        .arg(queue.name);
+        }
+        return queue;
+    }
+};
+
+// One word that pdftotext found on a page, with its box in points.
+struct PrintedWord
+{
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+QList<PrintedWord> printedWords(const QString &pdf, QString &error)
+{
+    const QString xhtml =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")},
+                error);
+    static const QRegularExpression pageOrWord(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PrintedWord> words;
+    int page = 0;
+    for (auto it = pageOrWord.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == u"<page ") {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        words.append({page, QRectF(topLeft, bottomRight), text});
+    }
+    return words;
+}
+
+// Which of the two colours a printed word shows: its dark pixels are counted as teal (green
+// and blue well above red, also when anti-aliased onto white) or black (grey).
+enum class InkColour { None, Black, Teal };
+
+InkColour inkOf(const QImage &page, const QRectF &pixels)
+{
+    int teal = 0, black = 0;
+    const QRect area = pixels.toAlignedRect().intersected(page.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            const int r = c.red(), g = c.green(), b = c.blue();
+            if (g - r > 40 && b - r > 40 && qAbs(g - b) < 30)
+                ++teal;
+            else if (qMax(r, qMax(g, b)) < 160 && qMax(r, qMax(g, b)) - qMin(r, qMin(g, b)) < 30)
+                ++black;
+        }
+    }
+    if (teal == 0 && black == 0)
+        return InkColour::None;
+    return teal > black ? InkColour::Teal : InkColour::Black;
+}
+
+QString withoutWhiteSpace(QString text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.remove(space);
+}
+
+// ---- Links ----------------------------------------------------------------------------------
+
+// An owner window with a rich-text control, shown so that the text is laid out.
+struct LinkWindow
+{
+    std::unique_ptr<QWidget> owner = std::make_unique<QWidget>();
+    QTextEdit *control = new QTextEdit(owner.get());
+
+    LinkWindow()
+    {
+        owner->resize(480, 240);
+        control->setGeometry(0, 0, 480, 240);
+        owner->show();
+    }
+
+    // Where the character at a position is, in the coordinates of the control's viewport.
+    static QPoint pointAt(const QTextEdit *edit, int position)
+    {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(position);
+        return edit->cursorRect(cursor).center() + QPoint(3, 0);
+    }
+    QPoint pointAt(int position) const { return pointAt(control, position); }
+
+    void append(const QString &text) const
+    {
+        QTextCursor cursor(control->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+    }
+};
+
+// The link a character is part of, or an empty string.
+QString hrefAt(const QTextDocument &document, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(position + 1); // the format of the character before the cursor
+    const QTextCharFormat format = cursor.charFormat();
+    return format.isAnchor() ? format.anchorHref() : QString();
+}
+
 } // namespace
 
 class tst_document final : public QObject
 {
     Q_OBJECT
 
+public slots:
+    void openUrl(const QUrl &url) { m_opened.append(url); }
+
 private slots:
+    void init();
+    void cleanup();
+
     // RTF writer
     void rtfLibreOfficeReadsTextBoldColourAndFont();
     void rtfRandomTextKeepsBalanceAndReadsBack();
@@ -444,6 +885,38 @@ private slots:
     void urlFinderFindsAddresses();
     void urlFinderOpenableLink_data();
     void urlFinderOpenableLink();
+
+    // The result document window
+    void compose_documentReadsBack_data();
+    void compose_documentReadsBack();
+    void compose_reopeningComposesTheSameDocument();
+    void clipboard_emptiedByTheDocument_data();
+    void clipboard_emptiedByTheDocument();
+
+    // Saving
+    void save_writesRtfUnderTheChosenName_data();
+    void save_writesRtfUnderTheChosenName();
+    void save_wordProcessorReadsTheSavedResult();
+    void save_cancelWritesNothing();
+    void save_failureKeepsTheOldFileAndSays_data();
+    void save_failureKeepsTheOldFileAndSays();
+    void save_realFileDialog_data();
+    void save_realFileDialog();
+
+    // Printing
+    void print_wholeDocumentOnTheDefaultPrinter();
+    void print_noDefaultPrinterSaysSoAndPrintsNothing();
+    void printDocument_reportsAPrinterThatFails();
+
+    // Links
+    void links_onlyALeftPressOpens_data();
+    void links_onlyALeftPressOpens();
+    void links_anotherControlIsNotHandled();
+    void links_attachmentsAreIndependent();
+    void links_followTheTextAndKeepItsLook();
+
+private:
+    QList<QUrl> m_opened;
 };
 
 void tst_document::rtfLibreOfficeReadsTextBoldColourAndFont()
@@ -504,37 +977,17 @@ void tst_document::rtfLibreOfficeReadsTextBoldColourAndFont()
                                {QStringLiteral("random5.rtf"), random5.get()},
                                {QStringLiteral("random7.rtf"), random7.get()},
                                {QStringLiteral("random34.rtf"), random34.get()}};
-    QStringList arguments = {QFINDTESTDATA("rtf-readback.py"), dir.path()};
-    QVERIFY2(!arguments.first().isEmpty(), "tests/rtf-readback.py not found");
+    QStringList files;
     for (const Case &c : cases) {
         QFile file(dir.filePath(c.name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(RtfWriter::write(*c.document, &file));
         file.close();
-        // LibreOffice takes anything for plain text, so make sure it is given RTF.
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray written = file.readAll();
-        QVERIFY2(written.startsWith("{\\rtf1"), qPrintable(c.name));
-        QVERIFY2(bracesBalance(written), qPrintable(c.name));
-        arguments.append(file.fileName());
+        files.append(file.fileName());
     }
-
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    QVERIFY2(!python.isEmpty(), "python3 is needed to read LibreOffice's output");
-    QElapsedTimer timer;
-    timer.start();
-    QProcess readBack;
-    readBack.start(python, arguments);
-    QVERIFY2(readBack.waitForFinished(240000), "LibreOffice did not finish in time");
-    const QByteArray errors = readBack.readAllStandardError();
-    QVERIFY2(readBack.exitStatus() == QProcess::NormalExit && readBack.exitCode() == 0,
-             errors.constData());
-    qInfo("LibreOffice read %lld files back in %lld ms", qlonglong(cases.size()), timer.elapsed());
-
-    QJsonParseError parseError;
-    const QJsonObject read =
-        QJsonDocument::fromJson(readBack.readAllStandardOutput(), &parseError).object();
-    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(parseError.errorString()));
+    QString error;
+    const QJsonObject read = readBackWithLibreOffice(dir.path(), files, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     for (const Case &c : cases) {
         QVERIFY2(read.contains(c.name), qPrintable(c.name));
         const Paragraphs actual = paragraphsFromReadBack(read.value(c.name).toArray());
@@ -728,6 +1181,625 @@ void tst_document::urlFinderOpenableLink()
     QFETCH(QUrl, url);
     QFETCH(bool, openable);
     QCOMPARE(UrlFinder::isOpenableLink(url), openable);
+}
+
+// ---- The result document window -----------------------------------------------------------
+
+void tst_document::init()
+{
+    m_opened.clear();
+    for (const char *scheme : {"http", "https", "ftp", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
+}
+
+void tst_document::cleanup()
+{
+    for (const char *scheme : {"http", "https", "ftp", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
+}
+
+void tst_document::compose_documentReadsBack_data()
+{
+    QTest::addColumn<QList<int>>("keyed"); // answers that match per chakra, -1: not ticked
+    QTest::addColumn<QString>("states");   // per ticked chakra: UnderActive, Open, OverActive
+    QTest::newRow("one chakra per state") << QList<int>{2, -1, -1, 3, -1, -1, 6} << "UOV";
+    QTest::newRow("ticked, nothing matched") << QList<int>{-1, -1, -1, -1, 0, -1, -1} << "U";
+    QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
+}
+
+void tst_document::compose_documentReadsBack()
+{
+    QFETCH(QList<int>, keyed);
+    QFETCH(QString, states);
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, keyed);
+    const modChakra &run = f.program->chakra;
+    const ChakraCatalogue &cat = f.program->catalogue;
+
+    ExpectedDocument expected;
+    expected.add("regular black", cat.strChakraIntro + Crlf + Crlf);
+    qsizetype section = 0;
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        if (keyed[c] < 0)
+            continue;
+        const QChar state = states.at(section++);
+        const QString suffix = state == u'U'   ? QStringLiteral(" is UnderActive")
+                               : state == u'O' ? QStringLiteral(" is Open")
+                                               : QStringLiteral(" is OverActive");
+        const QString &stateText = state == u'U'   ? cat.strUnderActiveTexts[c]
+                                   : state == u'O' ? cat.strOpenTexts[c]
+                                                   : cat.strOverActiveTexts[c];
+        expected.add("bold teal", cat.strChakraNames[c] + Crlf);
+        expected.add("regular black", cat.strChakraDescriptions[c] + Crlf + Crlf);
+        expected.add("bold teal", QStringLiteral("Your ") + cat.strChakraNames[c] + suffix + Crlf);
+        expected.add("regular black", stateText + Crlf + Crlf);
+    }
+    QCOMPARE(section, states.size());
+    expected.add("bold teal", QStringLiteral("Questions-Answers") + Crlf + Crlf);
+    for (int p = 0; p < run.questionCount(); ++p) {
+        expected.add("bold black", run.strAskedQuestions[p] + Crlf);
+        expected.add("regular black", run.strAnswers[p] + Crlf + Crlf);
+    }
+
+    auto *form = f.program->form<frmSave>();
+    const QTextDocument &document = *form->RTB->document();
+    QCOMPARE(fragmentsOf(document), expected.lines());
+
+    // Every character in the document's font; the insertion point at the end, nothing selected.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QFont font = it.fragment().charFormat().font();
+            QCOMPARE(font.family(), QStringLiteral("Verdana"));
+            QCOMPARE(font.pointSizeF(), 9.75);
+        }
+    }
+    QVERIFY(!form->RTB->textCursor().hasSelection());
+    QCOMPARE(form->RTB->textCursor().position(), document.characterCount() - 1);
+    QVERIFY(modRTB::isAttached(form));
+
+    // The remedies belong to the result view only.
+    const QString plain = document.toPlainText();
+    for (int c = 0; c < modChakra::ChakraCount; ++c) {
+        for (const QString &text : {cat.strRemedies[c], cat.strOpeningHeadings[c]}) {
+            for (const QString &part : text.split(Crlf, Qt::SkipEmptyParts)) {
+                if (!part.trimmed().isEmpty())
+                    QVERIFY2(!plain.contains(part), qPrintable(part));
+            }
+        }
+    }
+}
+
+void tst_document::compose_reopeningComposesTheSameDocument()
+{
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    QPointer<frmSave> first = f.program->form<frmSave>();
+    const QStringList before = fragmentsOf(*first->RTB->document());
+    const QString html = first->RTB->toHtml();
+    first->show();
+    Program::unload(first);
+    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QTRY_VERIFY(!first); // WA_DeleteOnClose
+
+    f.program->catalogue.Fill(); // a result run fills the catalogue again
+    auto *second = f.program->form<frmSave>();
+    QCOMPARE(fragmentsOf(*second->RTB->document()), before);
+    QCOMPARE(second->RTB->toHtml(), html);
+}
+
+void tst_document::clipboard_emptiedByTheDocument_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char *action : {"change", "click", "press", "release", "double-click", "move"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+void tst_document::clipboard_emptiedByTheDocument()
+{
+    QFETCH(QString, action);
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("copied from the result"));
+    QCOMPARE(clipboard->text(), QStringLiteral("copied from the result"));
+    QWidget *viewport = form->RTB->viewport();
+    const QPoint inside(40, 30);
+    if (action == u"change")
+        form->RTB->textCursor().insertText(QStringLiteral("x"));
+    else if (action == u"click")
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, inside);
+    else if (action == u"press")
+        QTest::mousePress(viewport, Qt::RightButton, {}, inside);
+    else if (action == u"release")
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inside);
+    else if (action == u"double-click")
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, inside);
+    else
+        QTest::mouseMove(viewport, inside);
+    QCOMPARE(clipboard->text(), QString());
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+void tst_document::save_writesRtfUnderTheChosenName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("no extension") << "My Result" << "My Result.rtf" << false;
+    QTest::newRow("another extension") << "result.txt" << "result.txt" << false;
+    QTest::newRow("dotted folder, bare name") << "v1.95/result" << "v1.95/result.rtf" << false;
+    QTest::newRow("replaces an existing file") << "result.rtf" << "result.rtf" << true;
+}
+
+void tst_document::save_writesRtfUnderTheChosenName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QFileInfo(typed).path()));
+    if (existing)
+        QVERIFY(writeFile(dir.filePath(saved), "an older result"));
+
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    auto *form = f.program->form<frmSave>();
+    f.prompts.savePaths.enqueue(dir.filePath(typed));
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+
+    QVERIFY(f.prompts.savePaths.isEmpty()); // the dialog was asked
+    QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
+    QCOMPARE(filesIn(dir.path()), QStringList{saved});
+    const QByteArray rtf = contentOf(dir.filePath(saved));
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    QString error;
+    const Paragraphs read = MiniRtfReader(rtf).read(error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString diff = difference(paragraphsOf(*form->RTB->document()), read);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void tst_document::save_wordProcessorReadsTheSavedResult()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    auto *form = f.program->form<frmSave>();
+    f.prompts.savePaths.enqueue(dir.filePath(QStringLiteral("result")));
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QVERIFY(f.prompts.calls.isEmpty());
+
+    QString error;
+    const QJsonObject read =
+        readBackWithLibreOffice(dir.path(), {dir.filePath(QStringLiteral("result.rtf"))}, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Paragraphs shown = paragraphsFromReadBack(read.value(u"result.rtf").toArray());
+    const QString diff = difference(paragraphsOf(*form->RTB->document()), shown);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // A heading, spelled out: bold teal Verdana.
+    const ChakraCatalogue &cat = f.program->catalogue;
+    const auto heading = std::find_if(shown.begin(), shown.end(), [&](const Paragraph &p) {
+        return p.text == cat.strChakraNames[3];
+    });
+    QVERIFY(heading != shown.end());
+    QVERIFY(heading->styles.first().bold);
+    QCOMPARE(heading->styles.first().colour, Teal);
+    QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
+}
+
+void tst_document::save_cancelWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    form->show();
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton); // no path queued: the user cancels
+    QDir::setCurrent(workingFolder);
+
+    QCOMPARE(filesIn(dir.path()), QStringList());
+    QVERIFY(f.prompts.calls.isEmpty());
+    QVERIFY(form->isVisible());
+    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
+}
+
+void tst_document::save_failureKeepsTheOldFileAndSays_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("blocker");  // a file already there
+    QTest::addColumn<int>("sizeLimit");    // bytes the process may write per file, 0: no limit
+    QTest::addColumn<int>("errorNumber");  // what the message gives as the reason
+    QTest::newRow("folder is a file") << "notes/result.rtf" << "notes" << 0 << ENOTDIR;
+    QTest::newRow("disk full, old file") << "result.rtf" << "result.rtf" << 200 << EFBIG;
+}
+
+void tst_document::save_failureKeepsTheOldFileAndSays()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, blocker);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, errorNumber);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = "{\\rtf1 an older result}";
+    QVERIFY(writeFile(dir.filePath(blocker), old));
+    const QString path = dir.filePath(target);
+
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    auto *form = f.program->form<frmSave>();
+    f.prompts.savePaths.enqueue(path);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit > 0) {
+            limit.emplace(rlim_t(sizeLimit));
+            QVERIFY(limit->isActive());
+        }
+        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    }
+
+    QCOMPARE(filesIn(dir.path()), QStringList{blocker}); // no temporary file left behind
+    QCOMPARE(contentOf(dir.filePath(blocker)), old);
+    QCOMPARE(f.prompts.calls.size(), 1);
+    QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
+    const QString text = f.prompts.calls[0].text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(errorNumber))), qPrintable(text));
+}
+
+void tst_document::save_realFileDialog_data()
+{
+    QTest::addColumn<QStringList>("names"); // typed into the dialog, one per showing
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QStringList>("messages"); // a part of each message box's text
+    QTest::newRow("bare name gets .rtf")
+        << QStringList{QStringLiteral("result")} << QList<QMessageBox::StandardButton>{} << false
+        << QStringList{};
+    QTest::newRow("missing folder is refused")
+        << QStringList{QStringLiteral("missing/result"), QStringLiteral("result")}
+        << QList<QMessageBox::StandardButton>{} << false
+        << QStringList{QStringLiteral("does not exist")};
+    QTest::newRow("asks before replacing")
+        << QStringList{QStringLiteral("result"), QStringLiteral("result.rtf")}
+        << QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::Yes} << true
+        << QStringList{QStringLiteral("already exists"), QStringLiteral("already exists")};
+}
+
+void tst_document::save_realFileDialog()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, existing);
+    QFETCH(QStringList, messages);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("result.rtf"));
+    if (existing)
+        QVERIFY(writeFile(saved, "an older result"));
+
+    WidgetPrompts prompts;
+    ScriptedRandom random;
+    FixedClock clock;
+    Program program(Program::Seams{prompts, random, clock, [] {}});
+    setUpRun(program, random, {-1, -1, -1, 4, -1, -1, -1});
+    const std::unique_ptr<frmSave> form(program.form<frmSave>());
+    form->show();
+
+    DialogDriver driver;
+    for (const QString &name : std::as_const(names))
+        driver.names << dir.filePath(name);
+    driver.answers = answers;
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton); // returns once the dialog is done
+
+    QCOMPARE(driver.dialogsSeen.size(), names.size());
+    QCOMPARE(driver.title, QStringLiteral("Save Your Chakra Result ...."));
+    QCOMPARE(driver.nameFilters, QStringList{QStringLiteral("Rich Text Format (*.rtf)")});
+    QCOMPARE(driver.defaultSuffix, QStringLiteral("rtf"));
+    QCOMPARE(driver.messages.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        QVERIFY2(driver.messages[i].contains(messages[i]), qPrintable(driver.messages[i]));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("result.rtf")});
+    QVERIFY(contentOf(saved).startsWith("{\\rtf1"));
+    form->hide();
+}
+
+// ---- Printing -------------------------------------------------------------------------------
+
+void tst_document::print_wholeDocumentOnTheDefaultPrinter()
+{
+    QString error;
+    const PrintQueue queue = PrintQueue::fromEnvironment(error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const EnvironmentOverride printer("PRINTER", queue.name.toLocal8Bit());
+    QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), queue.name);
+
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    auto *form = f.program->form<frmSave>();
+    // A selection does not narrow what is printed, and is gone afterwards.
+    QTextCursor selection(form->RTB->document());
+    selection.setPosition(10);
+    selection.setPosition(200, QTextCursor::KeepAnchor);
+    form->RTB->setTextCursor(selection);
+
+    const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
+    QVERIFY(!form->RTB->textCursor().hasSelection());
+    QTRY_VERIFY_WITH_TIMEOUT(jobsOn(queue.name, QStringLiteral("all")).size() ==
+                                     jobsBefore.size() + 1 &&
+                                 jobsOn(queue.name, QStringLiteral("not-completed")).isEmpty(),
+                             60000);
+
+    // The whole document, and nothing else: no page numbers.
+    const QString printed = runTool(QStringLiteral("pdftotext"), {queue.output, QStringLiteral("-")},
+                                    error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(withoutWhiteSpace(printed), withoutWhiteSpace(form->RTB->toPlainText()));
+
+    // Teal are exactly the headings' words; everything else is black.
+    const QList<PrintedWord> words = printedWords(queue.output, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTemporaryDir pictures;
+    QVERIFY(pictures.isValid());
+    constexpr int Dpi = 144;
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), queue.output,
+             pictures.filePath(QStringLiteral("page"))},
+            error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList pageFiles = QDir(pictures.path()).entryList(QDir::Files, QDir::Name);
+    QVERIFY(!pageFiles.isEmpty());
+    QString tealText, blackText;
+    int page = -1;
+    QImage image;
+    for (const PrintedWord &word : words) {
+        if (word.page != page) {
+            page = word.page;
+            QVERIFY(page - 1 < pageFiles.size());
+            QVERIFY(image.load(pictures.filePath(pageFiles.at(page - 1))));
+        }
+        const qreal scale = Dpi / 72.0;
+        const QRectF pixels(word.box.topLeft() * scale, word.box.size() * scale);
+        const InkColour ink = inkOf(image, pixels);
+        QVERIFY2(ink != InkColour::None, qPrintable(word.text));
+        (ink == InkColour::Teal ? tealText : blackText) += word.text;
+    }
+    QString headings;
+    const ChakraCatalogue &cat = f.program->catalogue;
+    for (QTextBlock block = form->RTB->document()->begin(); block.isValid();
+         block = block.next()) {
+        const QString text = block.text();
+        bool isHeading = text == u"Questions-Answers";
+        for (int c = 0; c < modChakra::ChakraCount; ++c) {
+            const QString &name = cat.strChakraNames[c];
+            isHeading = isHeading || text == name ||
+                        text.startsWith(QStringLiteral("Your ") + name + QStringLiteral(" is "));
+        }
+        if (isHeading)
+            headings += text;
+    }
+    QVERIFY(headings.contains(u"Questions-Answers"));
+    QCOMPARE(tealText, withoutWhiteSpace(headings));
+    QVERIFY(blackText.size() > tealText.size());
+}
+
+void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
+{
+    QString error;
+    const PrintQueue queue = PrintQueue::fromEnvironment(error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // A queue is there, but the default names one that is not: Qt would print on the first
+    // queue it finds.
+    const EnvironmentOverride printer("PRINTER", "lotuswheel-no-such-printer");
+    QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    QVERIFY(!QPrinterInfo::availablePrinterNames().isEmpty());
+
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
+    const QDateTime outputBefore = QFileInfo(queue.output).lastModified();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+
+    QCOMPARE(f.prompts.calls.size(), 1);
+    QVERIFY2(f.prompts.calls[0].text.contains(u"no default printer"),
+             qPrintable(f.prompts.calls[0].text));
+    QCOMPARE(f.prompts.calls[0].style, int(Prompts::Information));
+    QTest::qWait(500); // a job would be queued by now
+    QCOMPARE(jobsOn(queue.name, QStringLiteral("all")), jobsBefore);
+    QCOMPARE(QFileInfo(queue.output).lastModified(), outputBefore);
+}
+
+void tst_document::printDocument_reportsAPrinterThatFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto document = newDocument();
+    QTextCursor(document.get()).insertText(QStringLiteral("Your Heart Chakra is Open"));
+
+    // The same path a PDF export takes: a file that can be written, and one that cannot.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("result.pdf")));
+    QString reason;
+    QVERIFY(frmSave::printDocument(*document, pdf, reason));
+    QVERIFY(contentOf(dir.filePath(QStringLiteral("result.pdf"))).startsWith("%PDF"));
+
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(dir.filePath(QStringLiteral("missing/result.pdf")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    QVERIFY(!frmSave::printDocument(*document, nowhere, reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+// ---- Links ----------------------------------------------------------------------------------
+
+void tst_document::links_onlyALeftPressOpens_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("target"); // the text under the mouse
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("opened");
+    const QString https = QStringLiteral("Visit https://example.com/a?b=1 now.");
+    QTest::newRow("left press on https") << https << "example" << "left press"
+                                         << QStringList{"https://example.com/a?b=1"};
+    QTest::newRow("left press on www") << "See www.example.org/x." << "example" << "left press"
+                                       << QStringList{"http://www.example.org/x"};
+    QTest::newRow("left press on mailto") << "Mail mailto:me@example.com" << "me@" << "left press"
+                                          << QStringList{"mailto:me@example.com"};
+    QTest::newRow("right press") << https << "example" << "right press" << QStringList{};
+    QTest::newRow("release") << https << "example" << "left release" << QStringList{};
+    QTest::newRow("move") << https << "example" << "move" << QStringList{};
+    QTest::newRow("left press beside it") << https << "Visit" << "left press" << QStringList{};
+    QTest::newRow("no address") << "Your Heart Chakra is Open." << "Heart" << "left press"
+                                << QStringList{};
+}
+
+void tst_document::links_onlyALeftPressOpens()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    QFETCH(QStringList, opened);
+    LinkWindow window;
+    modRTB::AttachLinkDetection(window.control, window.owner.get());
+    window.append(text);
+    QCOMPARE(window.control->toPlainText(), text);
+
+    QWidget *viewport = window.control->viewport();
+    const QPoint point = window.pointAt(int(text.indexOf(target)));
+    if (action == u"left press")
+        QTest::mousePress(viewport, Qt::LeftButton, {}, point);
+    else if (action == u"right press")
+        QTest::mousePress(viewport, Qt::RightButton, {}, point);
+    else if (action == u"left release")
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+    else
+        QTest::mouseMove(viewport, point);
+    QStringList openedNow;
+    for (const QUrl &url : std::as_const(m_opened))
+        openedNow << url.toString();
+    QCOMPARE(openedNow, opened);
+}
+
+void tst_document::links_anotherControlIsNotHandled()
+{
+    LinkWindow window;
+    auto *other = new QTextEdit(window.owner.get());
+    window.control->setGeometry(0, 0, 480, 120);
+    other->setGeometry(0, 120, 480, 120);
+    other->show();
+    modRTB::AttachLinkDetection(window.control, window.owner.get());
+    window.append(QStringLiteral("https://example.com/attached"));
+    other->setHtml(QStringLiteral(
+        "<a href=\"https://example.com/anchor\">anchor</a> and https://example.com/plain"));
+
+    const QString otherText = other->toPlainText();
+    QTest::mousePress(other->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(other, 2));
+    QTest::mousePress(other->viewport(), Qt::LeftButton, {},
+                      LinkWindow::pointAt(other, int(otherText.indexOf(u"example.com/plain"))));
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(hrefAt(*other->document(), int(otherText.indexOf(u"example.com/plain"))).isEmpty());
+
+    QTest::mousePress(window.control->viewport(), Qt::LeftButton, {}, window.pointAt(10));
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
+}
+
+void tst_document::links_attachmentsAreIndependent()
+{
+    const QString text = QStringLiteral("Go to https://example.com/here please");
+    const int link = int(text.indexOf(u"example"));
+    LinkWindow first, second;
+    modRTB::AttachLinkDetection(first.control, first.owner.get());
+    modRTB::AttachLinkDetection(second.control, second.owner.get());
+    first.append(text);
+    second.append(text);
+
+    // Detaching one, twice, and what was never attached, leaves the other working.
+    QWidget neverAttached;
+    modRTB::DetachLinkDetection(&neverAttached);
+    modRTB::DetachLinkDetection(nullptr);
+    modRTB::DetachLinkDetection(second.owner.get());
+    modRTB::DetachLinkDetection(second.owner.get());
+    QVERIFY(modRTB::isAttached(first.owner.get()));
+    QVERIFY(!modRTB::isAttached(second.owner.get()));
+    QCOMPARE(second.control->toPlainText(), text);
+    QVERIFY(hrefAt(*second.control->document(), link).isEmpty());
+    QTest::mousePress(second.control->viewport(), Qt::LeftButton, {}, second.pointAt(link));
+    QVERIFY(m_opened.isEmpty());
+    QTest::mousePress(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
+    QCOMPARE(m_opened.size(), 1);
+
+    // An owner that goes away takes its attachment with it; its control stays quiet.
+    QTextEdit lone;
+    lone.resize(480, 120);
+    lone.show();
+    auto owner = std::make_unique<QWidget>();
+    modRTB::AttachLinkDetection(&lone, owner.get());
+    QTextCursor(lone.document()).insertText(text);
+    owner.reset();
+    QTest::mousePress(lone.viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(&lone, link));
+    QCOMPARE(m_opened.size(), 1);
+    lone.hide();
+
+    second.owner.reset();
+    QTest::mousePress(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
+    QCOMPARE(m_opened.size(), 2);
+}
+
+void tst_document::links_followTheTextAndKeepItsLook()
+{
+    LinkWindow window;
+    modRTB::AttachLinkDetection(window.control, window.owner.get());
+    QTextCursor cursor(window.control->document());
+    appendRuns(cursor, {{true, QColor(Teal), QStringLiteral("Forum www.example.com/x\r\n")},
+                        {false, QColor(Black), QStringLiteral("or https://example.org/a_(b).")}});
+    const QTextDocument &document = *window.control->document();
+    const QString plain = QStringLiteral("Forum www.example.com/x\nor https://example.org/a_(b).");
+    QCOMPARE(document.toPlainText(), plain);
+
+    const int www = int(plain.indexOf(u"www."));
+    const int https = int(plain.indexOf(u"https"));
+    QCOMPARE(hrefAt(document, www), QStringLiteral("http://www.example.com/x"));
+    QCOMPARE(hrefAt(document, www + 16), QStringLiteral("http://www.example.com/x"));
+    QCOMPARE(hrefAt(document, https + 24), QStringLiteral("https://example.org/a_(b)"));
+    QCOMPARE(hrefAt(document, https + 25), QString()); // the full stop
+    QCOMPARE(hrefAt(document, 0), QString());
+    // The links keep the weight and colour of the text they are in.
+    for (int at : {www, https}) {
+        QTextCursor probe(const_cast<QTextDocument *>(&document));
+        probe.setPosition(at + 1);
+        QCOMPARE(probe.charFormat().fontWeight(), at == www ? int(QFont::Bold) : int(QFont::Normal));
+        QCOMPARE(probe.charFormat().foreground().color().rgba(), at == www ? Teal : Black);
+    }
+
+    // Typing on after an address does not stretch the link; breaking an address up shortens it.
+    cursor.setPosition(www + 17);
+    cursor.insertText(QStringLiteral(" today"));
+    QCOMPARE(hrefAt(document, www + 16), QStringLiteral("http://www.example.com/x"));
+    QCOMPARE(hrefAt(document, www + 17), QString());
+    QCOMPARE(hrefAt(document, www + 18), QString());
+    const int httpsNow = https + 6;
+    cursor.setPosition(httpsNow + 11);
+    cursor.insertText(QStringLiteral(" "));
+    QCOMPARE(hrefAt(document, httpsNow), QStringLiteral("https://exa"));
+    QCOMPARE(hrefAt(document, httpsNow + 12), QString());
+    QCOMPARE(document.toPlainText(),
+             QStringLiteral("Forum www.example.com/x today\nor https://exa mple.org/a_(b)."));
 }
 
 QTEST_MAIN(tst_document)

@@ -14,8 +14,6 @@ void Program::unload(QWidget *form)
         form->close();
 }
 
-void Program::showResult() {}
-
 void Program::StartProgram(const std::function<bool()> &prevInstance,
                            const std::function<void()> &remindOfUpdate)
 {

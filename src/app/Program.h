@@ -64,9 +64,6 @@ public:
     // Unloads a form: its unload handler runs, then the window goes.
     static void unload(QWidget *form);
 
-    // After the last answer: scores the run and shows the result in the frame window.
-    void showResult();
-
     // Refuses a second copy, lets the update reminder speak, then shows frmMain.
     void StartProgram(const std::function<bool()> &prevInstance,
                       const std::function<void()> &remindOfUpdate);

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "app/Twips.h"
 #include "app/frmFarewell.h"
+#include "result/ResultRun.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -184,7 +185,7 @@ void frmQuestions::Back()
 
 void frmQuestions::handOver()
 {
-    m_program.showResult();
+    ResultRun::DisplayResult(m_program);
     Program::unload(this);
 }
 

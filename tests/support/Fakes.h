@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QWidget>
 #include <functional>
@@ -82,9 +83,13 @@ struct ProgramFixture
 
     ~ProgramFixture()
     {
-        // Tear down without running any unload handler.
+        // Tear down without running any unload handler. Deleting a frame deletes its child
+        // windows with it, hence the guarded pointers.
+        QList<QPointer<QWidget>> forms;
         for (QWidget *form : program->forms.forms())
-            delete form;
+            forms.append(form);
+        for (const QPointer<QWidget> &form : forms)
+            delete form.data();
     }
 
     static QList<QWidget *> visibleTopLevels()

@@ -1,0 +1,205 @@
+#include "frmMDI.h"
+
+#include "AppInfo.h"
+#include "ClickableLabel.h"
+#include "Program.h"
+#include "Twips.h"
+#include "frmFarewell.h"
+#include "modHelp.h"
+#include "result/frmResult.h"
+#include "test/frmMain.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double ButtonWidth = 1290;
+constexpr double RightMargin = 300;
+
+QPushButton *button(const QString &caption, const char *name, QWidget *strip, double top,
+                    double height)
+{
+    auto *result = new QPushButton(caption, strip);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setGeometry(Twips::rect(0, top, ButtonWidth, height));
+    return result;
+}
+
+// Moves a button's left edge, keeping its top and size.
+void setLeft(QWidget *widget, double twips)
+{
+    widget->move(Twips::toPixels(twips), widget->y());
+}
+} // namespace
+
+frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("frmMDI"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppInfo::caption());
+    setFont(AppInfo::formFont());
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    picTop = new QWidget(client);
+    picTop->setObjectName(QStringLiteral("picTop"));
+    picTop->setFixedHeight(Twips::toPixels(1035));
+    m_viewArea = new QScrollArea(client);
+    m_viewArea->setObjectName(QStringLiteral("mdiClient"));
+    m_viewArea->setFrameShape(QFrame::NoFrame);
+    m_viewArea->setWidgetResizable(false);
+    m_viewArea->setBackgroundRole(QPalette::Base);
+    QPalette white = m_viewArea->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    m_viewArea->setPalette(white);
+    picBottom = new QWidget(client);
+    picBottom->setObjectName(QStringLiteral("picBottom"));
+    picBottom->setFixedHeight(Twips::toPixels(645));
+    layout->addWidget(picTop);
+    layout->addWidget(m_viewArea, 1);
+    layout->addWidget(picBottom);
+
+    // The promotion frame is taller than the strip, as designed; its labels sit in the part
+    // that shows.
+    promotions = FormParts::addPromotionLabels(picBottom, 0, 0, 9195);
+    promotions.lblCobrand->setGeometry(Twips::rect(120, 60, 8955, 270));
+    promotions.lblFullBrand->setGeometry(Twips::rect(120, 345, 8955, 270));
+    cmdExit = button(QStringLiteral("E&xit"), "cmdExit", picBottom, 90, 465);
+
+    cmdDonate = button(QStringLiteral("&Donate"), "cmdDonate", picTop, 540, 375);
+    QFont bold = cmdDonate->font();
+    bold.setBold(true);
+    cmdDonate->setFont(bold);
+    cmdStart = button(QStringLiteral("&Start Again"), "cmdStart", picTop, 120, 375);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", picTop, 120, 795);
+
+    QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuSave = mnuFile->addAction(QStringLiteral("Save &As"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep1"));
+    mnuStart = mnuFile->addAction(QStringLiteral("&Start Again"));
+    mnuStart->setObjectName(QStringLiteral("mnuStart"));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
+    mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit Us Online"),
+                                  QStringLiteral("Check for Software &Update"));
+
+    connect(cmdStart, &QPushButton::clicked, this, &frmMDI::mnuStart_Click);
+    connect(mnuStart, &QAction::triggered, this, &frmMDI::mnuStart_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmMDI::mnuExit_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmMDI::mnuExit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmMDI::cmdSave_Click);
+    connect(mnuSave, &QAction::triggered, this, &frmMDI::cmdSave_Click);
+    connect(cmdDonate, &QPushButton::clicked, this, [] { modHelp::OpenDonationPage(); });
+
+    setTabOrder(cmdStart, cmdSave);
+    setTabOrder(cmdSave, cmdDonate);
+    setTabOrder(cmdDonate, cmdExit);
+
+    resize(Twips::toPixels(11880), Twips::toPixels(7350) + menuBar()->sizeHint().height());
+}
+
+void frmMDI::openMaximized()
+{
+    // Without a window manager nothing would enlarge the window; fill the screen first.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    QMainWindow::showMaximized();
+}
+
+void frmMDI::adoptView(frmResult *view)
+{
+    m_viewArea->setWidget(view);
+}
+
+frmResult *frmMDI::resultView() const
+{
+    return qobject_cast<frmResult *>(m_viewArea->widget());
+}
+
+void frmMDI::MDIForm_Resize()
+{
+    // The frame's outer size, borders, title and menu bar included. A step whose result the
+    // window system would reject (a negative height) is skipped; the next one still runs.
+    const double w = Twips::fromPixels(frameGeometry().width());
+    const double h = Twips::fromPixels(frameGeometry().height());
+    if (frmResult *view = resultView()) {
+        if (h - 2500 >= 0)
+            view->setHeightInTwips(h - 2500);
+        const double rtbHeight = view->heightInTwips() - view->rtbTopInTwips() - 500;
+        if (rtbHeight >= 0)
+            view->setRtbHeightInTwips(rtbHeight);
+    }
+    setLeft(cmdExit, w - ButtonWidth - RightMargin);
+    setLeft(cmdStart, w - ButtonWidth - RightMargin);
+    setLeft(cmdSave, Twips::fromPixels(cmdStart->x()) - ButtonWidth - RightMargin);
+    setLeft(cmdDonate, w - ButtonWidth - RightMargin);
+}
+
+void frmMDI::MDIForm_Activate()
+{
+    // Show the result from its beginning whenever the frame comes back to the front.
+    if (frmResult *view = resultView()) {
+        QTextCursor cursor = view->RTB->textCursor();
+        cursor.setPosition(0);
+        view->RTB->setTextCursor(cursor);
+    }
+}
+
+void frmMDI::mnuStart_Click()
+{
+    m_program.form<frmMain>()->show();
+    Program::unload(this);
+    if (auto *farewell = m_program.forms.loaded<frmFarewell>())
+        farewell->hide();
+}
+
+void frmMDI::mnuExit_Click()
+{
+    m_program.form<frmFarewell>()->show();
+    Program::unload(this);
+}
+
+void frmMDI::cmdSave_Click()
+{
+    // The result document window is modal over the frame; returning puts the caret back.
+    MDIForm_Activate();
+}
+
+void frmMDI::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    MDIForm_Resize();
+}
+
+void frmMDI::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        MDIForm_Activate();
+}
+
+void frmMDI::closeEvent(QCloseEvent *event)
+{
+    // The child windows go with the frame; then every tally is cleared and the farewell form
+    // appears. The unload is never cancelled.
+    if (frmResult *view = resultView())
+        Program::unload(view);
+    m_program.intChakraScores.fill(0);
+    m_program.form<frmFarewell>()->show();
+    m_program.forms.forget(this);
+    event->accept();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FormParts.h"
+
+#include <QMainWindow>
+
+class Program;
+class QAction;
+class QPushButton;
+class QScrollArea;
+class frmResult;
+
+// The frame window of the result stage: the result view inside, the commands around it.
+class frmMDI final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMDI(Program &program);
+
+    QWidget *picTop = nullptr;
+    QWidget *picBottom = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QPushButton *cmdDonate = nullptr;
+    QPushButton *cmdStart = nullptr;
+    QPushButton *cmdSave = nullptr;
+    FormParts::PromotionLabels promotions;
+    QAction *mnuSave = nullptr;
+    QAction *mnuStart = nullptr;
+    QAction *mnuExit = nullptr;
+    FormParts::HelpMenu help;
+
+    // The client area that holds the result view at its top-left corner.
+    QScrollArea *viewArea() const { return m_viewArea; }
+    void adoptView(frmResult *view);
+
+    // Opens the frame maximized.
+    void openMaximized();
+
+    void MDIForm_Resize();
+    void MDIForm_Activate();
+    void mnuStart_Click();
+    void mnuExit_Click();
+    void cmdSave_Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    frmResult *resultView() const;
+
+    Program &m_program;
+    QScrollArea *m_viewArea = nullptr;
+};

@@ -1,0 +1,262 @@
+#include "frmSave.h"
+
+#include "RtfWriter.h"
+#include "app/AppInfo.h"
+#include "app/ClickableLabel.h"
+#include "app/FormParts.h"
+#include "app/Program.h"
+#include "app/Prompts.h"
+#include "app/Twips.h"
+#include "app/modHelp.h"
+#include "modRTB.h"
+#include "result/DocumentText.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <memory>
+
+namespace {
+// The margin QTextDocument::print itself would leave around the text: 2 cm, in the 96 dpi
+// units a document is laid out in.
+constexpr qreal PrintMargin = 2.0 / 2.54 * 96.0;
+
+// The result is the user's to read, not to copy out: the clipboard is emptied whenever they
+// could have put the document's text on it. Nothing is reported if that fails.
+void emptyClipboard()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->clear(QClipboard::Clipboard);
+}
+} // namespace
+
+frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("frmSave"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppInfo::caption());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(AppInfo::formFont());
+    setFixedSize(Twips::toPixels(9480), Twips::toPixels(6930));
+
+    Label3 = FormParts::addDiscussionLabel(this, 120, 120, 9240);
+    Label3->setObjectName(QStringLiteral("Label3"));
+
+    RTB = new QTextEdit(this);
+    RTB->setObjectName(QStringLiteral("RTB"));
+    RTB->setAccessibleName(tr("Your chakra result"));
+    RTB->setGeometry(Twips::rect(120, 480, 9240, 4800));
+    RTB->setReadOnly(true);
+    RTB->setAcceptRichText(false);
+    RTB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The document is black on white whatever the desktop's colours, as it is printed.
+    QPalette paper = RTB->palette();
+    paper.setColor(QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Text, Qt::black);
+    RTB->setPalette(paper);
+    QFont documentFont(QStringLiteral("Verdana"));
+    documentFont.setPointSizeF(9.75);
+    RTB->setFont(documentFont);
+    RTB->document()->setDefaultFont(documentFont);
+    QTextCharFormat regular;
+    regular.setFont(documentFont);
+    regular.setFontWeight(QFont::Normal);
+    regular.setForeground(QColor(0, 0, 0));
+    RTB->setCurrentCharFormat(regular);
+
+    // Enter in the document must not save or print: neither button is a default button.
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setGeometry(Twips::rect(120, 5400, 1335, 435));
+    cmdSave->setAutoDefault(false);
+    connect(cmdSave, &QPushButton::clicked, this, &frmSave::cmdSave_Click);
+
+    cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setGeometry(Twips::rect(1575, 5400, 1335, 435));
+    cmdPrint->setAutoDefault(false);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmSave::cmdPrint_Click);
+
+    Label14 = new ClickableLabel(
+        tr("Questions about your chakras? Ask them on our discussion board."), this);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    Label14->setGeometry(Twips::rect(3120, 5475, 6240, 270));
+    connect(Label14, &ClickableLabel::clicked, this, [] { modHelp::OpenHomePage(); });
+
+    const FormParts::PromotionLabels promotion =
+        FormParts::addPromotionLabels(this, 120, 5955, 9240);
+    fraFullBrand = promotion.fraFullBrand;
+    lblCobrand = promotion.lblCobrand;
+    lblFullBrand = promotion.lblFullBrand;
+
+    connect(RTB, &QTextEdit::textChanged, this, &emptyClipboard);
+    RTB->viewport()->installEventFilter(this);
+
+    Form_Load();
+    RTB->setFocus();
+    centreOnScreen();
+}
+
+void frmSave::Form_Load()
+{
+    // Attached first, so that the links are found as the text goes in.
+    modRTB::AttachLinkDetection(RTB, this);
+    QTextCursor cursor = RTB->textCursor();
+    appendRuns(cursor, documentTextRuns(m_program.chakra, m_program.intChakraScores,
+                                        m_program.catalogue));
+    // The insertion point stays at the end, with nothing selected; the reader starts at the top.
+    RTB->setTextCursor(cursor);
+    RTB->verticalScrollBar()->setValue(0);
+}
+
+void frmSave::showModal(Program &program, QWidget *over)
+{
+    frmSave *form = program.form<frmSave>();
+    if (over && form->parentWidget() != over) {
+        form->setParent(over, form->windowFlags()); // stays above the frame
+        form->centreOnScreen();
+    }
+    form->exec();
+}
+
+void frmSave::centreOnScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString frmSave::withDefaultSuffix(const QString &path)
+{
+    // As the file dialog does it: a dot anywhere in the name counts as an extension.
+    if (QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QStringLiteral(".rtf");
+}
+
+bool frmSave::saveAsRtf(const QTextDocument &document, const QString &path, QString &reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (!RtfWriter::write(document, &file)) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    // The old file is replaced only here, once every byte has been written.
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void frmSave::cmdSave_Click()
+{
+    QString path = m_program.prompts().saveFileName(
+        this, QStringLiteral("Save Your Chakra Result ...."),
+        QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("rtf"));
+    if (path.isEmpty())
+        return; // cancelled
+    // The dialog adds the suffix itself; this covers any other way a name arrives.
+    path = withDefaultSuffix(path);
+    QString reason;
+    if (!saveAsRtf(*RTB->document(), path, reason)) {
+        if (reason.isEmpty())
+            reason = tr("Unknown error");
+        m_program.prompts().MsgBox(tr("Your chakra result could not be saved as\n%1\n\n%2")
+                                       .arg(QDir::toNativeSeparators(path), reason),
+                                   Prompts::Critical);
+    }
+}
+
+bool frmSave::printDocument(const QTextDocument &document, QPrinter &printer, QString &reason)
+{
+    if (!printer.isValid()) {
+        reason = tr("The printer is not available.");
+        return false;
+    }
+    // A document without pages of its own gets page numbers from QTextDocument::print; a copy
+    // laid out on pages of the printer's size prints just the text.
+    const std::unique_ptr<QTextDocument> pages(document.clone());
+    QTextFrameFormat frame = pages->rootFrame()->frameFormat();
+    frame.setMargin(PrintMargin);
+    pages->rootFrame()->setFrameFormat(frame);
+    pages->setPageSize(printer.pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0));
+    pages->print(&printer);
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        reason = tr("The printer did not accept the document.");
+        return false;
+    }
+    return true;
+}
+
+void frmSave::cmdPrint_Click()
+{
+    // A selection must not narrow the printout, and none is left afterwards.
+    QTextCursor cursor = RTB->textCursor();
+    cursor.clearSelection();
+    RTB->setTextCursor(cursor);
+
+    // Asked for the default by name: with none, Qt would quietly print on the first queue
+    // there is, or nowhere at all.
+    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
+    if (printerInfo.isNull()) {
+        m_program.prompts().MsgBox(
+            tr("Your chakra result was not printed: there is no default printer.\n\nSet up a "
+               "printer as the default printer, then press Print again."),
+            Prompts::Information);
+        return;
+    }
+    QPrinter printer(printerInfo, QPrinter::HighResolution);
+    printer.setDocName(tr("Chakra Result"));
+    QString reason;
+    if (!printDocument(*RTB->document(), printer, reason)) {
+        m_program.prompts().MsgBox(tr("Your chakra result could not be printed on %1.\n\n%2")
+                                       .arg(printerInfo.printerName(), reason),
+                                   Prompts::Critical);
+    }
+}
+
+void frmSave::reject()
+{
+    close();
+}
+
+void frmSave::closeEvent(QCloseEvent *event)
+{
+    // Unloading: the form is forgotten and goes; the link attachment goes with it.
+    m_program.forms.forget(this);
+    event->accept();
+}
+
+bool frmSave::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == RTB->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            emptyClipboard();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+class ClickableLabel;
+class Program;
+class QGroupBox;
+class QPrinter;
+class QPushButton;
+class QTextDocument;
+class QTextEdit;
+
+// The result document window: composes the current run's result as a formatted document when
+// it loads, and saves it as RTF or prints it on the default printer. Modal; every opening
+// composes afresh, since closing unloads it.
+class frmSave final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmSave(Program &program);
+    // Loads the window over `over` and shows it modally; returns when it has been unloaded.
+    static void showModal(Program &program, QWidget *over);
+
+    // Writes the document as RTF to path through a temporary file, so that a failure leaves
+    // whatever was at path untouched. On failure returns false and says why in reason.
+    static bool saveAsRtf(const QTextDocument &document, const QString &path, QString &reason);
+    // Prints the whole document on the printer's pages, with no page numbers or other
+    // additions, whatever the printer's output (a queue or a PDF file). On failure returns
+    // false and says why in reason.
+    static bool printDocument(const QTextDocument &document, QPrinter &printer, QString &reason);
+    // The name the save dialog would give: a file name with no dot at all gets ".rtf".
+    static QString withDefaultSuffix(const QString &path);
+
+    QTextEdit *RTB = nullptr;
+    QPushButton *cmdSave = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    ClickableLabel *Label3 = nullptr;
+    ClickableLabel *Label14 = nullptr;
+    QGroupBox *fraFullBrand = nullptr;
+    ClickableLabel *lblCobrand = nullptr;
+    ClickableLabel *lblFullBrand = nullptr;
+
+    void cmdSave_Click();
+    void cmdPrint_Click();
+    // Escape unloads the window like its close box.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void centreOnScreen();
+
+    Program &m_program;
+};

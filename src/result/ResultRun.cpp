@@ -1,0 +1,25 @@
+#include "ResultRun.h"
+
+#include "Scoring.h"
+#include "app/Program.h"
+#include "app/frmMDI.h"
+#include "frmResult.h"
+
+namespace ResultRun {
+void DisplayResult(Program &program)
+{
+    program.catalogue.Fill();
+    frmResult *view = program.form<frmResult>();
+    view->show();
+
+    ScoreTestRun(program.chakra, program.intChakraScores);
+    view->drawChart(program.intChakraScores);
+    view->writeText();
+    view->setWidthInTwips(11500);
+    view->show();
+    frmMDI *frame = program.form<frmMDI>();
+    frame->openMaximized();
+    view->move(0, 0);
+    frame->MDIForm_Resize();
+}
+} // namespace ResultRun
