@@ -67,6 +67,7 @@ private slots:
     void wizard_nextAndBack_data();
     void wizard_nextAndBack();
     void wizard_closingEarlyKeepsAnswersAndShowsFarewell();
+    void wizard_layoutAndMenus();
 };
 
 void TestSubsystemTest::cleanup()
@@ -446,6 +447,32 @@ void TestSubsystemTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
     QVERIFY(farewell && farewell->isVisible());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
     delete wizard;
+}
+
+void TestSubsystemTest::wizard_layoutAndMenus()
+{
+    ProgramFixture f;
+    QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1)));
+    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    frmQuestions *wizard = f.program->form<frmQuestions>();
+    const QStringList captions{"Yes", "No", "Not Sure"};
+    const QList<QRect> places{{252, 154, 43, 25}, {296, 154, 49, 25}, {338, 154, 83, 25}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(wizard->optAnswer[i]->text(), captions[i]);
+        QCOMPARE(wizard->optAnswer[i]->geometry(), places[i]);
+        QCOMPARE(wizard->optAnswerGroup->id(wizard->optAnswer[i]), i);
+    }
+    QCOMPARE(wizard->Label1->text(),
+             QStringLiteral("Remember to answer each question as truthfully as you can."));
+    QCOMPARE(wizard->cmdNext->text(), QStringLiteral("&Next >>"));
+    QCOMPARE(wizard->cmdBack->text(), QStringLiteral("<< &Back"));
+    QCOMPARE(wizard->cmdNext->nextInFocusChain(), wizard->cmdBack);
+    QVERIFY(wizard->cmdNext->y() > wizard->optAnswer[0]->y());
+    QCOMPARE(wizard->mnuNext->text(), QStringLiteral("&Next"));
+    QCOMPARE(wizard->mnuBack->text(), QStringLiteral("&Back"));
+    QCOMPARE(wizard->help.mnuVisit->text(), QStringLiteral("&Visit us Online"));
+    QCOMPARE(wizard->help.mnuUpdate->text(), QStringLiteral("&Check for Software Update"));
+    QCOMPARE(wizard->windowTitle(), QStringLiteral("Lotuswheel v1.95"));
 }
 
 QTEST_MAIN(TestSubsystemTest)
