@@ -5,6 +5,7 @@
 #include "app/Twips.h"
 #include "app/frmFarewell.h"
 #include "app/frmMDI.h"
+#include "document/frmSave.h"
 #include "result/BarChart.h"
 #include "result/frmResult.h"
 #include "test/frmMain.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 // Starts a run of the ticked chakras and answers it in the wizard: for each chakra, the first
@@ -80,6 +82,8 @@ private slots:
     void frame_leavingShowsOnlyTheFarewell();
     void frame_menusAndButtons();
     void frame_activationPutsTheCaretAtTheStart();
+    void frame_saveOpensTheDocumentModally_data();
+    void frame_saveOpensTheDocumentModally();
 };
 
 void ResultStageTest::cleanup()
@@ -341,6 +345,44 @@ void ResultStageTest::frame_activationPutsTheCaretAtTheStart()
     QTRY_COMPARE(view->RTB->textCursor().position(), 0);
     frame->hide();
     f.program->forms.loaded<frmFarewell>()->hide();
+}
+
+void ResultStageTest::frame_saveOpensTheDocumentModally_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Save button") << false;
+    QTest::newRow("File > Save As") << true;
+}
+
+void ResultStageTest::frame_saveOpensTheDocumentModally()
+{
+    QFETCH(bool, byMenu);
+    ProgramFixture f;
+    answerRun(f, {6, -1, -1, -1, -1, -1, -1});
+    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmResult *view = f.program->forms.loaded<frmResult>();
+    QTextCursor end = view->RTB->textCursor();
+    end.movePosition(QTextCursor::End);
+    view->RTB->setTextCursor(end);
+
+    QString seen;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        seen = modal->objectName();
+        QVERIFY(qobject_cast<frmSave *>(modal)->RTB->toPlainText().contains(
+            QStringLiteral("Your Root Chakra (Muladhara) is OverActive")));
+        modal->close();
+    });
+    if (byMenu)
+        frame->mnuSave->trigger();
+    else
+        QTest::mouseClick(frame->cmdSave, Qt::LeftButton);
+    QCOMPARE(seen, QStringLiteral("frmSave"));
+    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QCOMPARE(view->RTB->textCursor().position(), 0);
+    QVERIFY(frame->isVisible());
+    frame->hide();
 }
 
 QTEST_MAIN(ResultStageTest)

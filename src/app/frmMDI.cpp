@@ -7,6 +7,7 @@
 #include "frmFarewell.h"
 #include "modHelp.h"
 #include "result/frmResult.h"
+#include "document/frmSave.h"
 #include "test/frmMain.h"
 
 #include <QCloseEvent>
@@ -175,7 +176,8 @@ void frmMDI::mnuExit_Click()
 
 void frmMDI::cmdSave_Click()
 {
-    // The result document window is modal over the frame; returning puts the caret back.
+    frmSave::showModal(m_program, this);
+    // Coming back from the modal window activates the frame again.
     MDIForm_Activate();
 }
 
