@@ -4,6 +4,7 @@
 #include "Fakes.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
+#include "app/frmMDI.h"
 #include "test/QuestionBank.h"
 #include "test/frmMain.h"
 #include "test/frmQuestions.h"
@@ -68,6 +69,7 @@ private slots:
     void wizard_nextAndBack();
     void wizard_closingEarlyKeepsAnswersAndShowsFarewell();
     void wizard_layoutAndMenus();
+    void wizard_answeredByKeysAlone();
 };
 
 void TestSubsystemTest::cleanup()
@@ -473,6 +475,39 @@ void TestSubsystemTest::wizard_layoutAndMenus()
     QCOMPARE(wizard->help.mnuVisit->text(), QStringLiteral("&Visit us Online"));
     QCOMPARE(wizard->help.mnuUpdate->text(), QStringLiteral("&Check for Software Update"));
     QCOMPARE(wizard->windowTitle(), QStringLiteral("Lotuswheel v1.95"));
+}
+
+void TestSubsystemTest::wizard_answeredByKeysAlone()
+{
+    ProgramFixture f;
+    QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1001)));
+    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    frmQuestions *wizard = f.program->form<frmQuestions>();
+    wizard->show();
+    QCOMPARE(wizard->lblKeys->text(), QStringLiteral("Keys: 1 Yes, 2 No, 3 Not Sure, Enter Next"));
+    QCOMPARE(wizard->optAnswer[1]->toolTip(), QStringLiteral("Keys: 2 or N"));
+
+    // Keys go to the control with the focus and reach the form from there, as typed keys do.
+    const QList<Qt::Key> keys{Qt::Key_2, Qt::Key_S, Qt::Key_Y, Qt::Key_3,
+                              Qt::Key_N, Qt::Key_1, Qt::Key_Y};
+    const QStringList words{"No", "Not Sure", "Yes", "Not Sure", "No", "Yes", "Yes"};
+    QStringList expected;
+    for (int p = 0; p < 16; ++p) {
+        QTest::keyClick(wizard->focusWidget(), keys[p % keys.size()]);
+        expected << words[p % words.size()];
+        if (p == 5)
+            wizard->cmdBack->setFocus(); // Enter still means Next from another button
+        QTest::keyClick(wizard->focusWidget(), p % 2 ? Qt::Key_Return : Qt::Key_Enter);
+    }
+    QCOMPARE(f.program->chakra.strAnswers.first(16), expected);
+    // Finished by Enter, as by the button: the result and nothing else.
+    QVERIFY(!f.program->forms.loaded<frmQuestions>());
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QWidget *frame = f.program->forms.loaded<frmMDI>();
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{frame});
+    frame->hide();
+    delete wizard;
 }
 
 QTEST_MAIN(TestSubsystemTest)

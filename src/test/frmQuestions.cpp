@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,9 +23,11 @@ struct AnswerOption
     const char *caption;
     int left;
     int width;
+    const char *keys;
 };
-constexpr AnswerOption answerOptions[3] = {{"Yes", 3780, 645}, {"No", 4440, 735},
-                                           {"Not Sure", 5070, 1245}};
+constexpr AnswerOption answerOptions[3] = {{"Yes", 3780, 645, "Keys: 1 or Y"},
+                                           {"No", 4440, 735, "Keys: 2 or N"},
+                                           {"Not Sure", 5070, 1245, "Keys: 3 or S"}};
 } // namespace
 
 frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(program)
@@ -65,19 +68,27 @@ frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(p
         option->setObjectName(QStringLiteral("optAnswer_%1").arg(index));
         option->setGeometry(
             Twips::rect(answerOptions[index].left, 2310, answerOptions[index].width, 375));
+        option->setToolTip(tr(answerOptions[index].keys));
         optAnswerGroup->addButton(option, index);
         optAnswer.append(option);
     }
     optAnswer[0]->setChecked(true);
 
+    lblKeys = new QLabel(tr("Keys: 1 Yes, 2 No, 3 Not Sure, Enter Next"), client);
+    lblKeys->setObjectName(QStringLiteral("lblKeys"));
+    lblKeys->setAlignment(Qt::AlignCenter);
+    lblKeys->setFont(AppInfo::formFont(7.5));
+    lblKeys->setForegroundRole(QPalette::PlaceholderText);
+    lblKeys->setGeometry(Twips::rect(2520, 2685, 4500, 240));
+
     cmdBack = new QPushButton(QStringLiteral("<< &Back"), client);
     cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdBack->setGeometry(Twips::rect(3300, 2880, 1455, 435));
+    cmdBack->setGeometry(Twips::rect(3300, 2970, 1455, 435));
     connect(cmdBack, &QPushButton::clicked, this, &frmQuestions::Back);
 
     cmdNext = new QPushButton(QStringLiteral("&Next >>"), client);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext->setGeometry(Twips::rect(4860, 2880, 1455, 435));
+    cmdNext->setGeometry(Twips::rect(4860, 2970, 1455, 435));
     connect(cmdNext, &QPushButton::clicked, this, &frmQuestions::cmdNext_Click);
 
     Label61 = FormParts::addDiscussionLabel(client, 240, 3600, 9060);
@@ -187,6 +198,36 @@ void frmQuestions::handOver()
 {
     ResultRun::DisplayResult(m_program);
     Program::unload(this);
+}
+
+void frmQuestions::keyPressEvent(QKeyEvent *event)
+{
+    // Keys reach the form when the control with the focus has no use for them, so a focused
+    // link still opens on Enter.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_1:
+    case Qt::Key_Y:
+        optAnswer[0]->click();
+        break;
+    case Qt::Key_2:
+    case Qt::Key_N:
+        optAnswer[1]->click();
+        break;
+    case Qt::Key_3:
+    case Qt::Key_S:
+        optAnswer[2]->click();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        cmdNext->click(); // as the button does, so the hand-over knows it was pressed
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
 }
 
 void frmQuestions::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ public:
     QPlainTextEdit *txtQuestions = nullptr;
     QList<QRadioButton *> optAnswer; // Index 0 "Yes", 1 "No", 2 "Not Sure"
     QButtonGroup *optAnswerGroup = nullptr;
+    QLabel *lblKeys = nullptr;
     QPushButton *cmdBack = nullptr;
     QPushButton *cmdNext = nullptr;
     ClickableLabel *Label61 = nullptr;
@@ -46,6 +47,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Answering from the keyboard: 1/Y, 2/N, 3/S pick an option, Enter presses Next.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showQuestion(int position);
