@@ -30,6 +30,12 @@ void fill(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
+// Where Verdana is missing, a wider substitute must not cut a one-line label short.
+void widenToFit(QLabel *label)
+{
+    label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
+}
+
 QString stateName(ChakraState state)
 {
     return statePhrase(state).mid(QStringLiteral(" is ").size());
@@ -53,8 +59,7 @@ frmResult::frmResult(Program &program)
     titleFont.setUnderline(true);
     lblTitle->setFont(titleFont);
     lblTitle->setGeometry(Twips::rect(120, 90, 3225, 240));
-    // Where Verdana is missing, a wider substitute must not cut the title short.
-    lblTitle->resize(qMax(lblTitle->width(), lblTitle->sizeHint().width()), lblTitle->height());
+    widenToFit(lblTitle);
 
     for (int c = 0; c < 7; ++c) {
         const BarChart::Bar &bar = BarChart::Bars[c];
@@ -71,6 +76,7 @@ frmResult::frmResult(Program &program)
         caption->setObjectName(QStringLiteral("lblCaption_%1").arg(c));
         caption->setGeometry(Twips::rect(bar.captionLeft, BarChart::CaptionTop, bar.captionWidth,
                                          BarChart::CaptionHeight));
+        widenToFit(caption);
         lblCaptions.append(caption);
     }
 
