@@ -14,15 +14,15 @@
 
 // A broken property aborts: libFuzzer then keeps the input as a crash file, exactly as for a
 // memory error, so a property violation can never scroll by unnoticed in the log.
-#define FUZZ_CHECK(condition, ...)                                                                \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "\n*** property broken at %s:%d: %s\n", __FILE__, __LINE__,     \
-                         #condition);                                                             \
-            fuzzDetail(__VA_ARGS__);                                                              \
-            std::fflush(stderr);                                                                  \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define FUZZ_CHECK(condition, ...)                                                                 \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "\n*** property broken at %s:%d: %s\n", __FILE__, __LINE__,       \
+                         #condition);                                                              \
+            fuzzDetail(__VA_ARGS__);                                                               \
+            std::fflush(stderr);                                                                   \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 inline void fuzzDetail() {}
@@ -42,8 +42,7 @@ inline QString visible(const QString &text)
     return out;
 }
 
-template <typename... Parts>
-void fuzzDetail(const Parts &...parts)
+template <typename... Parts> void fuzzDetail(const Parts &...parts)
 {
     QString detail;
     {

@@ -132,9 +132,8 @@ void setColour(QTextCharFormat &format, ByteReader &in)
 
 void setWeight(QTextCharFormat &format, ByteReader &in)
 {
-    static constexpr std::array<int, 7> weights = {QFont::Thin,     QFont::Normal, QFont::Medium,
-                                                   QFont::DemiBold, QFont::Bold,   QFont::Black,
-                                                   -1};
+    static constexpr std::array<int, 7> weights = {
+        QFont::Thin, QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold, QFont::Black, -1};
     const int weight = weights[in.byte() % weights.size()];
     if (weight < 0)
         format.clearProperty(QTextFormat::FontWeight);
@@ -270,8 +269,8 @@ QList<Styled> documentContent(const QTextDocument &document)
             Styled style;
             style.bold = font.bold();
             const QBrush brush = format.foreground();
-            style.colour = (brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color()).rgb() &
-                           0xFFFFFF;
+            style.colour =
+                (brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color()).rgb() & 0xFFFFFF;
             // A size RTF can state: the point size, or the pixel size at 96 dpi, in half-points.
             qreal points = font.pointSizeF();
             if (points <= 0 && font.pixelSize() > 0)
@@ -407,7 +406,8 @@ private:
             if (byte >= 0x80 && byte < 0xA0) {
                 unit = Cp1252High[byte - 0x80];
                 if (unit == 0)
-                    return fail(QStringLiteral("\\'%1 is undefined in Windows-1252").arg(byte, 0, 16));
+                    return fail(
+                        QStringLiteral("\\'%1 is undefined in Windows-1252").arg(byte, 0, 16));
             }
             return text(state, unit, true);
         }

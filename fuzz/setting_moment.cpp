@@ -29,12 +29,11 @@ QList<QLocale> g_all;
 void setUpLocales()
 {
     g_curated.append(QLocale::c());
-    for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "zh_CN", "ja_JP", "ko_KR",
-                             "ar_EG", "fa_IR", "ru_RU", "hi_IN", "he_IL", "th_TH", "bg_BG",
-                             "es_MX"})
+    for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "zh_CN", "ja_JP", "ko_KR", "ar_EG",
+                             "fa_IR", "ru_RU", "hi_IN", "he_IL", "th_TH", "bg_BG", "es_MX"})
         g_curated.append(QLocale(QString::fromLatin1(name)));
-    g_all = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
-                                     QLocale::AnyTerritory);
+    g_all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
 }
 
 QLocale pickLocale(std::uint8_t selector, std::uint8_t index)
@@ -102,8 +101,7 @@ void checkParsed(const QString &text, const QLocale &locale, const char *origin)
     if (!moment)
         return;
     FUZZ_CHECK(moment->isValid(), origin, locale.name(), visible(text));
-    FUZZ_CHECK(moment->timeSpec() == Qt::LocalTime, origin, locale.name(), visible(text),
-               *moment);
+    FUZZ_CHECK(moment->timeSpec() == Qt::LocalTime, origin, locale.name(), visible(text), *moment);
     FUZZ_CHECK(moment->time().msec() == 0, origin, locale.name(), visible(text), *moment);
     checkWritesBack(*moment, locale, origin);
 }
@@ -151,10 +149,10 @@ void checkIsDue(qint64 d1, qint64 d2)
 // in four digits.
 QDateTime momentFrom(std::uint64_t bits)
 {
-    static const qint64 first = QDateTime(QDate(1000, 1, 1), QTime(0, 0), Qt::UTC)
-                                    .toMSecsSinceEpoch();
-    static const qint64 last = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
-                                   .toMSecsSinceEpoch();
+    static const qint64 first =
+        QDateTime(QDate(1000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    static const qint64 last =
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
     const auto span = std::uint64_t(last - first) + 1;
     return QDateTime::fromMSecsSinceEpoch(first + qint64(bits % span), Qt::LocalTime);
 }
