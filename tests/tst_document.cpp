@@ -1,4 +1,6 @@
 #include "Fakes.h"
+#include "app/ClickableLabel.h"
+#include "app/modHelp.h"
 #include "document/RtfWriter.h"
 #include "document/UrlFinder.h"
 #include "document/frmSave.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +27,17 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFragment>
 #include <QTimer>
 #include <QtTest>
@@ -451,7 +456,6 @@ Paragraphs paragraphsFromReadBack(const QJsonArray &json)
     return paragraphs;
 }
 
-
 // What LibreOffice reads in RTF files (see rtf-readback.py): each file's name maps to its
 // paragraphs. Empty, with the reason in error, when it could not read them.
 QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &files,
@@ -488,8 +492,7 @@ QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &f
         error = QString::fromLocal8Bit(readBack.readAllStandardError());
         return {};
     }
-    qInfo("LibreOffice read %lld files back in %lld ms", qlonglong(files.size()),
-          timer.elapsed());
+    qInfo("LibreOffice read %lld files back in %lld ms", qlonglong(files.size()), timer.elapsed());
     QJsonParseError parseError;
     const QJsonObject read =
         QJsonDocument::fromJson(readBack.readAllStandardOutput(), &parseError).object();
@@ -497,7 +500,6 @@ QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &f
         error = parseError.errorString();
     return read;
 }
-
 
 // ---- The result document window -----------------------------------------------------------
 
@@ -637,20 +639,19 @@ public:
     QStringList names;
     QList<QMessageBox::StandardButton> answers;
     QStringList messages;
-    QList<QFileDialog *> dialogsSeen;
+    int fileDialogs = 0; // how often a file dialog came up
     QString title;
     QStringList nameFilters;
     QString defaultSuffix;
 
-    DialogDriver()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::step);
-        m_timer.start(20);
-    }
+    DialogDriver() { QTimer::singleShot(20, this, &DialogDriver::step); }
 
 private:
     void step()
     {
+        // The next look is due even while this one waits in a dialog's own event loop (a timer
+        // does not fire again while its handler runs).
+        QTimer::singleShot(20, this, &DialogDriver::step);
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messages << box->text();
@@ -659,7 +660,7 @@ private:
             else
                 QTest::keyClick(box, Qt::Key_Return);
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialogsSeen << dialog;
+            ++fileDialogs;
             title = dialog->windowTitle();
             nameFilters = dialog->nameFilters();
             defaultSuffix = dialog->defaultSuffix();
@@ -673,8 +674,6 @@ private:
             buttons->button(QDialogButtonBox::Save)->click();
         }
     }
-
-    QTimer m_timer;
 };
 
 // ---- Printing -------------------------------------------------------------------------------
@@ -721,9 +720,9 @@ QString runTool(const QString &tool, const QStringList &arguments, QString &erro
 QStringList jobsOn(const QString &queue, const QString &which)
 {
     QString error;
-    const QString listing = runTool(QStringLiteral("lpstat"),
-                                    {QStringLiteral("-W"), which, QStringLiteral("-o"), queue},
-                                    error);
+    const QString listing =
+        runTool(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), which, QStringLiteral("-o"), queue}, error);
     QStringList ids;
     for (const QString &line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         ids << line.section(QLatin1Char(' '), 0, 0);
@@ -765,9 +764,8 @@ struct PrintedWord
 
 QList<PrintedWord> printedWords(const QString &pdf, QString &error)
 {
-    const QString xhtml =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")},
-                error);
+    const QString xhtml = runTool(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error);
     static const QRegularExpression pageOrWord(
         QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
@@ -819,6 +817,22 @@ QString withoutWhiteSpace(QString text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     return text.remove(space);
+}
+
+// Where two long texts part, with some text around it; empty when they are the same.
+QString whereTheyDiffer(const QString &actual, const QString &expected)
+{
+    if (actual == expected)
+        return {};
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 30);
+    return QStringLiteral("they differ at %1 of %2/%3:\n  actual   ...%4\n  expected ...%5")
+        .arg(at)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(actual.mid(from, 80), expected.mid(from, 80));
 }
 
 // ---- Links ----------------------------------------------------------------------------------
@@ -890,6 +904,9 @@ private slots:
     void compose_documentReadsBack_data();
     void compose_documentReadsBack();
     void compose_reopeningComposesTheSameDocument();
+    void window_designAndModalUnload();
+    void window_labelsOpenTheirPages_data();
+    void window_labelsOpenTheirPages();
     void clipboard_emptiedByTheDocument_data();
     void clipboard_emptiedByTheDocument();
 
@@ -1278,6 +1295,9 @@ void tst_document::compose_reopeningComposesTheSameDocument()
     const QStringList before = fragmentsOf(*first->RTB->document());
     const QString html = first->RTB->toHtml();
     first->show();
+    // Shown from the top, though the insertion point is at the end.
+    QVERIFY(first->RTB->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(first->RTB->verticalScrollBar()->value(), 0);
     Program::unload(first);
     QVERIFY(!f.program->forms.loaded<frmSave>());
     QTRY_VERIFY(!first); // WA_DeleteOnClose
@@ -1286,6 +1306,91 @@ void tst_document::compose_reopeningComposesTheSameDocument()
     auto *second = f.program->form<frmSave>();
     QCOMPARE(fragmentsOf(*second->RTB->document()), before);
     QCOMPARE(second->RTB->toHtml(), html);
+}
+
+void tst_document::window_designAndModalUnload()
+{
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    QWidget frame;
+    frame.resize(300, 200);
+    frame.show();
+    // Looked at while it is up, then closed with Escape; the checks follow once it is gone.
+    QPointer<frmSave> shown;
+    bool loaded = false, overFrame = false, fixedSize = false, minMax = true, readOnly = false;
+    bool promotionInFrame = false;
+    QString title, captions;
+    QRect geometry, clientGeometry;
+    QStringList missing;
+    QTimer::singleShot(0, this, [&] {
+        shown = qobject_cast<frmSave *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        loaded = f.program->forms.loaded<frmSave>() == shown;
+        overFrame = shown->parentWidget() == &frame;
+        title = shown->windowTitle();
+        geometry = shown->frameGeometry();
+        clientGeometry = shown->geometry();
+        fixedSize = shown->minimumSize() == shown->maximumSize();
+        minMax =
+            shown->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        for (const char *name : {"RTB", "cmdSave", "cmdPrint", "Label3", "Label14", "fraFullBrand",
+                                 "lblCobrand", "lblFullBrand"}) {
+            auto *control = shown->findChild<QWidget *>(QString::fromLatin1(name));
+            if (!control || !control->isVisible())
+                missing << QString::fromLatin1(name);
+        }
+        captions = shown->cmdSave->text() + u'|' + shown->cmdPrint->text();
+        promotionInFrame = shown->lblCobrand->parentWidget() == shown->fraFullBrand &&
+                           shown->lblFullBrand->parentWidget() == shown->fraFullBrand;
+        readOnly = shown->RTB->isReadOnly();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    frmSave::showModal(*f.program, &frame); // returns once the window is unloaded
+    frame.hide();
+
+    QVERIFY(loaded);
+    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QVERIFY(!shown); // unloading deleted it
+    QVERIFY(overFrame);
+    QCOMPARE(title, QStringLiteral("Lotuswheel v1.95"));
+    const QPoint offCentre =
+        geometry.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred up to the window frame, whose size only the window system knows.
+    const QSize border = geometry.size() - clientGeometry.size();
+    QVERIFY(qAbs(offCentre.x()) <= border.width() + 1 &&
+            qAbs(offCentre.y()) <= border.height() + 1);
+    QVERIFY(fixedSize);
+    QVERIFY(!minMax);
+    QCOMPARE(missing, QStringList());
+    QCOMPARE(captions, QStringLiteral("&Save|&Print"));
+    QVERIFY(promotionInFrame);
+    QVERIFY(readOnly);
+}
+
+void tst_document::window_labelsOpenTheirPages_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QUrl>("page");
+    QTest::newRow("Label3") << QStringLiteral("Label3") << modHelp::homePage();
+    QTest::newRow("Label14") << QStringLiteral("Label14") << modHelp::homePage();
+    QTest::newRow("lblCobrand") << QStringLiteral("lblCobrand") << modHelp::coBrandPage();
+    QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << modHelp::fullBrandPage();
+}
+
+void tst_document::window_labelsOpenTheirPages()
+{
+    QFETCH(QString, label);
+    QFETCH(QUrl, page);
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    form->show();
+    auto *control = form->findChild<QWidget *>(label);
+    QVERIFY(control);
+    QTest::mouseClick(control, Qt::LeftButton);
+    QCOMPARE(m_opened, QList<QUrl>{page});
+    QVERIFY(form->isVisible());
 }
 
 void tst_document::clipboard_emptiedByTheDocument_data()
@@ -1319,9 +1424,15 @@ void tst_document::clipboard_emptiedByTheDocument()
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, inside);
     else if (action == u"double-click")
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, inside);
-    else
-        QTest::mouseMove(viewport, inside);
+    else // twice: a move to where the mouse already is would be no move
+        for (const QPoint &to : {inside, inside + QPoint(9, 4)})
+            QTest::mouseMove(viewport, to);
     QCOMPARE(clipboard->text(), QString());
+    // Nothing held down for the next test (QTest's double click ends with the button down).
+    if (action == u"press")
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, inside);
+    else if (action == u"double-click")
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inside);
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
@@ -1331,10 +1442,13 @@ void tst_document::save_writesRtfUnderTheChosenName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("existing");
-    QTest::newRow("no extension") << "My Result" << "My Result.rtf" << false;
-    QTest::newRow("another extension") << "result.txt" << "result.txt" << false;
-    QTest::newRow("dotted folder, bare name") << "v1.95/result" << "v1.95/result.rtf" << false;
-    QTest::newRow("replaces an existing file") << "result.rtf" << "result.rtf" << true;
+    const auto row = [](const char *name, const char *typed, const char *saved, bool existing) {
+        QTest::newRow(name) << QString::fromUtf8(typed) << QString::fromUtf8(saved) << existing;
+    };
+    row("no extension", "My Result", "My Result.rtf", false);
+    row("another extension", "result.txt", "result.txt", false);
+    row("dotted folder, bare name", "v1.95/result", "v1.95/result.rtf", false);
+    row("replaces an existing file", "result.rtf", "result.rtf", true);
 }
 
 void tst_document::save_writesRtfUnderTheChosenName()
@@ -1417,11 +1531,13 @@ void tst_document::save_cancelWritesNothing()
 void tst_document::save_failureKeepsTheOldFileAndSays_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("blocker");  // a file already there
-    QTest::addColumn<int>("sizeLimit");    // bytes the process may write per file, 0: no limit
-    QTest::addColumn<int>("errorNumber");  // what the message gives as the reason
-    QTest::newRow("folder is a file") << "notes/result.rtf" << "notes" << 0 << ENOTDIR;
-    QTest::newRow("disk full, old file") << "result.rtf" << "result.rtf" << 200 << EFBIG;
+    QTest::addColumn<QString>("blocker"); // a file already there
+    QTest::addColumn<int>("sizeLimit");   // bytes the process may write per file, 0: no limit
+    QTest::addColumn<int>("errorNumber"); // what the message gives as the reason
+    QTest::newRow("folder is a file")
+        << QStringLiteral("notes/result.rtf") << QStringLiteral("notes") << 0 << ENOTDIR;
+    QTest::newRow("disk full, old file")
+        << QStringLiteral("result.rtf") << QStringLiteral("result.rtf") << 200 << EFBIG;
 }
 
 void tst_document::save_failureKeepsTheOldFileAndSays()
@@ -1503,7 +1619,7 @@ void tst_document::save_realFileDialog()
     driver.answers = answers;
     QTest::mouseClick(form->cmdSave, Qt::LeftButton); // returns once the dialog is done
 
-    QCOMPARE(driver.dialogsSeen.size(), names.size());
+    QCOMPARE(driver.fileDialogs, names.size());
     QCOMPARE(driver.title, QStringLiteral("Save Your Chakra Result ...."));
     QCOMPARE(driver.nameFilters, QStringList{QStringLiteral("Rich Text Format (*.rtf)")});
     QCOMPARE(driver.defaultSuffix, QStringLiteral("rtf"));
@@ -1543,11 +1659,17 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
                                  jobsOn(queue.name, QStringLiteral("not-completed")).isEmpty(),
                              60000);
 
-    // The whole document, and nothing else: no page numbers.
-    const QString printed = runTool(QStringLiteral("pdftotext"), {queue.output, QStringLiteral("-")},
-                                    error);
+    // The whole document, and nothing else: no page numbers. (Read raw: otherwise pdftotext
+    // joins a word broken after its hyphen at a line end, and drops the hyphen.)
+    const QString printed =
+        runTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-raw"), queue.output, QStringLiteral("-")}, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(withoutWhiteSpace(printed), withoutWhiteSpace(form->RTB->toPlainText()));
+    // Compatibility forms spell out what the typesetter joined ("fi" printed as one ligature).
+    const QString printedDifference =
+        whereTheyDiffer(withoutWhiteSpace(printed.normalized(QString::NormalizationForm_KC)),
+                        withoutWhiteSpace(form->RTB->toPlainText()));
+    QVERIFY2(printedDifference.isEmpty(), qPrintable(printedDifference));
 
     // Teal are exactly the headings' words; everything else is black.
     const QList<PrintedWord> words = printedWords(queue.output, error);
@@ -1579,8 +1701,7 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
     }
     QString headings;
     const ChakraCatalogue &cat = f.program->catalogue;
-    for (QTextBlock block = form->RTB->document()->begin(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = form->RTB->document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         bool isHeading = text == u"Questions-Answers";
         for (int c = 0; c < modChakra::ChakraCount; ++c) {
@@ -1618,7 +1739,7 @@ void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
     QVERIFY2(f.prompts.calls[0].text.contains(u"no default printer"),
              qPrintable(f.prompts.calls[0].text));
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Information));
-    QTest::qWait(500); // a job would be queued by now
+    // Qt hands a job to CUPS before print() returns, so one would be listed by now.
     QCOMPARE(jobsOn(queue.name, QStringLiteral("all")), jobsBefore);
     QCOMPARE(QFileInfo(queue.output).lastModified(), outputBefore);
 }
@@ -1653,20 +1774,24 @@ void tst_document::links_onlyALeftPressOpens_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target"); // the text under the mouse
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QStringList>("opened");
-    const QString https = QStringLiteral("Visit https://example.com/a?b=1 now.");
-    QTest::newRow("left press on https") << https << "example" << "left press"
-                                         << QStringList{"https://example.com/a?b=1"};
-    QTest::newRow("left press on www") << "See www.example.org/x." << "example" << "left press"
-                                       << QStringList{"http://www.example.org/x"};
-    QTest::newRow("left press on mailto") << "Mail mailto:me@example.com" << "me@" << "left press"
-                                          << QStringList{"mailto:me@example.com"};
-    QTest::newRow("right press") << https << "example" << "right press" << QStringList{};
-    QTest::newRow("release") << https << "example" << "left release" << QStringList{};
-    QTest::newRow("move") << https << "example" << "move" << QStringList{};
-    QTest::newRow("left press beside it") << https << "Visit" << "left press" << QStringList{};
-    QTest::newRow("no address") << "Your Heart Chakra is Open." << "Heart" << "left press"
-                                << QStringList{};
+    QTest::addColumn<QStringList>("opened"); // what was opened, in order
+    const auto row = [](const char *name, const char *text, const char *target, const char *action,
+                        const char *opened) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(target)
+                            << QString::fromUtf8(action)
+                            << QString::fromUtf8(opened).split(u' ', Qt::SkipEmptyParts);
+    };
+    const char *https = "Visit https://example.com/a?b=1 now.";
+    row("left press on https", https, "example", "left press", "https://example.com/a?b=1");
+    row("left press on www", "See www.example.org/x.", "example", "left press",
+        "http://www.example.org/x");
+    row("left press on mailto", "Mail mailto:me@example.com", "me@", "left press",
+        "mailto:me@example.com");
+    row("right press", https, "example", "right press", "");
+    row("release", https, "example", "left release", "");
+    row("move", https, "example", "move", "");
+    row("left press beside it", https, "Visit", "left press", "");
+    row("no address", "Your Heart Chakra is Open.", "Heart", "left press", "");
 }
 
 void tst_document::links_onlyALeftPressOpens()
@@ -1682,18 +1807,24 @@ void tst_document::links_onlyALeftPressOpens()
 
     QWidget *viewport = window.control->viewport();
     const QPoint point = window.pointAt(int(text.indexOf(target)));
-    if (action == u"left press")
-        QTest::mousePress(viewport, Qt::LeftButton, {}, point);
-    else if (action == u"right press")
-        QTest::mousePress(viewport, Qt::RightButton, {}, point);
-    else if (action == u"left release")
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-    else
+    const Qt::MouseButton button = action == u"right press" ? Qt::RightButton : Qt::LeftButton;
+    if (action.endsWith(u"press")) {
+        QTest::mousePress(viewport, button, {}, point);
+    } else if (action == u"left release") {
+        QTest::mouseRelease(viewport, button, {}, point);
+    } else {
+        // Twice, as a move to where the mouse already is would be none; the hand shows that
+        // the moves arrived.
+        QTest::mouseMove(viewport, point + QPoint(0, 1));
         QTest::mouseMove(viewport, point);
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+    }
     QStringList openedNow;
     for (const QUrl &url : std::as_const(m_opened))
         openedNow << url.toString();
     QCOMPARE(openedNow, opened);
+    if (action.endsWith(u"press"))
+        QTest::mouseRelease(viewport, button, {}, point); // nothing held for the next
 }
 
 void tst_document::links_anotherControlIsNotHandled()
@@ -1709,13 +1840,13 @@ void tst_document::links_anotherControlIsNotHandled()
         "<a href=\"https://example.com/anchor\">anchor</a> and https://example.com/plain"));
 
     const QString otherText = other->toPlainText();
-    QTest::mousePress(other->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(other, 2));
-    QTest::mousePress(other->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(other, 2));
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {},
                       LinkWindow::pointAt(other, int(otherText.indexOf(u"example.com/plain"))));
     QVERIFY(m_opened.isEmpty());
     QVERIFY(hrefAt(*other->document(), int(otherText.indexOf(u"example.com/plain"))).isEmpty());
 
-    QTest::mousePress(window.control->viewport(), Qt::LeftButton, {}, window.pointAt(10));
+    QTest::mouseClick(window.control->viewport(), Qt::LeftButton, {}, window.pointAt(10));
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
 }
 
@@ -1739,9 +1870,9 @@ void tst_document::links_attachmentsAreIndependent()
     QVERIFY(!modRTB::isAttached(second.owner.get()));
     QCOMPARE(second.control->toPlainText(), text);
     QVERIFY(hrefAt(*second.control->document(), link).isEmpty());
-    QTest::mousePress(second.control->viewport(), Qt::LeftButton, {}, second.pointAt(link));
+    QTest::mouseClick(second.control->viewport(), Qt::LeftButton, {}, second.pointAt(link));
     QVERIFY(m_opened.isEmpty());
-    QTest::mousePress(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
+    QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
     QCOMPARE(m_opened.size(), 1);
 
     // An owner that goes away takes its attachment with it; its control stays quiet.
@@ -1752,12 +1883,12 @@ void tst_document::links_attachmentsAreIndependent()
     modRTB::AttachLinkDetection(&lone, owner.get());
     QTextCursor(lone.document()).insertText(text);
     owner.reset();
-    QTest::mousePress(lone.viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(&lone, link));
+    QTest::mouseClick(lone.viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(&lone, link));
     QCOMPARE(m_opened.size(), 1);
     lone.hide();
 
     second.owner.reset();
-    QTest::mousePress(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
+    QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
     QCOMPARE(m_opened.size(), 2);
 }
 
@@ -1783,7 +1914,8 @@ void tst_document::links_followTheTextAndKeepItsLook()
     for (int at : {www, https}) {
         QTextCursor probe(const_cast<QTextDocument *>(&document));
         probe.setPosition(at + 1);
-        QCOMPARE(probe.charFormat().fontWeight(), at == www ? int(QFont::Bold) : int(QFont::Normal));
+        QCOMPARE(probe.charFormat().fontWeight(),
+                 at == www ? int(QFont::Bold) : int(QFont::Normal));
         QCOMPARE(probe.charFormat().foreground().color().rgba(), at == www ? Teal : Black);
     }
 

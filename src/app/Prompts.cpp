@@ -3,7 +3,9 @@
 #include "AppInfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 int WidgetPrompts::MsgBox(const QString &text, int style)
@@ -45,7 +47,24 @@ QString WidgetPrompts::saveFileName(QWidget *parent, const QString &title, const
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    // The dialog asks before replacing a file, but takes a name in a folder that does not exist
+    // or one that cannot be written; those are refused here and the dialog comes back.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QString path = dialog.selectedFiles().constFirst();
+        const QFileInfo file(path);
+        const QFileInfo folder(file.absolutePath());
+        QString problem;
+        if (!folder.isDir())
+            problem =
+                QStringLiteral("%1\nThe folder does not exist. Check the path and try again.");
+        else if (file.exists() ? !file.isWritable() : !folder.isWritable())
+            problem = QStringLiteral("%1\nThis file is read-only or its folder is write-protected. "
+                                     "Choose another name or folder.");
+        if (problem.isEmpty())
+            return path;
+        QMessageBox::warning(parent, title, problem.arg(QDir::toNativeSeparators(path)));
+        dialog.selectFile(file.fileName());
+    }
 }

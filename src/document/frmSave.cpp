@@ -59,7 +59,6 @@ frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
     RTB->setAccessibleName(tr("Your chakra result"));
     RTB->setGeometry(Twips::rect(120, 480, 9240, 4800));
     RTB->setReadOnly(true);
-    RTB->setAcceptRichText(false);
     RTB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The document is black on white whatever the desktop's colours, as it is printed.
     QPalette paper = RTB->palette();
@@ -102,6 +101,8 @@ frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
     lblFullBrand = promotion.lblFullBrand;
 
     connect(RTB, &QTextEdit::textChanged, this, &emptyClipboard);
+    // Moving the mouse over the document counts too, not only dragging.
+    RTB->viewport()->setMouseTracking(true);
     RTB->viewport()->installEventFilter(this);
 
     Form_Load();
@@ -114,11 +115,10 @@ void frmSave::Form_Load()
     // Attached first, so that the links are found as the text goes in.
     modRTB::AttachLinkDetection(RTB, this);
     QTextCursor cursor = RTB->textCursor();
-    appendRuns(cursor, documentTextRuns(m_program.chakra, m_program.intChakraScores,
-                                        m_program.catalogue));
-    // The insertion point stays at the end, with nothing selected; the reader starts at the top.
+    appendRuns(cursor,
+               documentTextRuns(m_program.chakra, m_program.intChakraScores, m_program.catalogue));
+    // The insertion point stays at the end, with nothing selected.
     RTB->setTextCursor(cursor);
-    RTB->verticalScrollBar()->setValue(0);
 }
 
 void frmSave::showModal(Program &program, QWidget *over)
@@ -148,14 +148,22 @@ QString frmSave::withDefaultSuffix(const QString &path)
 bool frmSave::saveAsRtf(const QTextDocument &document, const QString &path, QString &reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that every write reaches the disk here: a buffered rest would only be
+    // written inside commit(), which does not report it failing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         reason = file.errorString();
         return false;
     }
-    if (!RtfWriter::write(document, &file)) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
+    // A full disk takes part of a write without an error; only the next write names the cause.
+    const QByteArray rtf = RtfWriter::toRtf(document);
+    for (qint64 written = 0; written < rtf.size();) {
+        const qint64 n = file.write(rtf.constData() + written, rtf.size() - written);
+        if (n <= 0) {
+            reason = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        written += n;
     }
     // The old file is replaced only here, once every byte has been written.
     if (!file.commit()) {
@@ -207,10 +215,12 @@ bool frmSave::printDocument(const QTextDocument &document, QPrinter &printer, QS
 
 void frmSave::cmdPrint_Click()
 {
-    // A selection must not narrow the printout, and none is left afterwards.
-    QTextCursor cursor = RTB->textCursor();
-    cursor.clearSelection();
-    RTB->setTextCursor(cursor);
+    // Nothing stays selected; the cursor is set only when something was, as setting it
+    // scrolls it into view. The whole document prints either way.
+    if (QTextCursor cursor = RTB->textCursor(); cursor.hasSelection()) {
+        cursor.clearSelection();
+        RTB->setTextCursor(cursor);
+    }
 
     // Asked for the default by name: with none, Qt would quietly print on the first queue
     // there is, or nowhere at all.
@@ -230,6 +240,14 @@ void frmSave::cmdPrint_Click()
                                        .arg(printerInfo.printerName(), reason),
                                    Prompts::Critical);
     }
+}
+
+void frmSave::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The document control has just scrolled to its insertion point at the end; the reader
+    // starts at the top.
+    RTB->verticalScrollBar()->setValue(0);
 }
 
 void frmSave::reject()

@@ -56,6 +56,7 @@ private:
     bool m_marking = false;
     bool m_hand = false;
     QCursor m_cursorBeforeHand;
+    bool m_trackedBefore = false;
 };
 
 LinkAttachment::LinkAttachment(QTextEdit *control, QWidget *owner)
@@ -70,6 +71,9 @@ LinkAttachment::LinkAttachment(QTextEdit *control, QWidget *owner)
             [this](int from, int, int added) { noteChange(from, added); });
     connect(document, &QTextDocument::contentsChanged, this, &LinkAttachment::markPending);
     m_viewport->installEventFilter(this);
+    // The hand over a link needs the moves without a button pressed as well.
+    m_trackedBefore = m_viewport->hasMouseTracking();
+    m_viewport->setMouseTracking(true);
     markRange(0, document->characterCount(), true);
 }
 
@@ -86,6 +90,8 @@ void LinkAttachment::unmarkAll()
         markRange(0, m_document->characterCount(), false);
     }
     showHand(false);
+    if (m_viewport)
+        m_viewport->setMouseTracking(m_trackedBefore);
 }
 
 void LinkAttachment::noteChange(int from, int added)
@@ -186,9 +192,10 @@ QList<LinkAttachment::Change> LinkAttachment::changesFor(const QTextBlock &block
             }
             // Bold, colour and font stay as they are: saved and printed, the text looks the same.
             if (!href.isEmpty() && !format.isAnchor()) {
-                format.setProperty(LinkMark, format.hasProperty(QTextFormat::TextUnderlineStyle)
-                                                 ? format.intProperty(QTextFormat::TextUnderlineStyle)
-                                                 : -1);
+                format.setProperty(LinkMark,
+                                   format.hasProperty(QTextFormat::TextUnderlineStyle)
+                                       ? format.intProperty(QTextFormat::TextUnderlineStyle)
+                                       : -1);
                 format.setAnchor(true);
                 format.setAnchorHref(href);
                 format.setFontUnderline(true);
@@ -204,7 +211,12 @@ QList<LinkAttachment::Change> LinkAttachment::changesFor(const QTextBlock &block
 
 bool LinkAttachment::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_viewport || !m_control)
+    // Only mouse moves and presses matter. Other events can arrive while the control is being
+    // destroyed (its viewport outlives the text edit part), so the pointer is only looked at
+    // for these two, and through isNull(), which does not convert it.
+    const bool pointerEvent = event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonPress;
+    if (!pointerEvent || watched != m_viewport || m_control.isNull())
         return false;
     if (event->type() == QEvent::MouseMove) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
