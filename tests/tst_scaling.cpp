@@ -114,8 +114,8 @@ QStringList layoutAt(const QString &scale)
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return {QStringLiteral("PROBLEM the layout run failed: ") +
                 QString::fromLocal8Bit(child.readAllStandardError())};
-    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                  Qt::SkipEmptyParts);
+    return QString::fromUtf8(child.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 } // namespace
 

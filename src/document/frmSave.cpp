@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <memory>
@@ -88,10 +90,16 @@ frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
     cmdPrint->setAutoDefault(false);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSave::cmdPrint_Click);
 
+    cmdExportPdf = new QPushButton(tr("Export &PDF"), this);
+    cmdExportPdf->setObjectName(QStringLiteral("cmdExportPdf"));
+    cmdExportPdf->setGeometry(Twips::rect(3030, 5400, 1335, 435));
+    cmdExportPdf->setAutoDefault(false);
+    connect(cmdExportPdf, &QPushButton::clicked, this, &frmSave::cmdExportPdf_Click);
+
     Label14 = new ClickableLabel(
         tr("Questions about your chakras? Ask them on our discussion board."), this);
     Label14->setObjectName(QStringLiteral("Label14"));
-    Label14->setGeometry(Twips::rect(3120, 5475, 6240, 270));
+    Label14->setGeometry(Twips::rect(4560, 5385, 4800, 465));
     connect(Label14, &ClickableLabel::clicked, this, [] { modHelp::OpenHomePage(); });
 
     const FormParts::PromotionLabels promotion =
@@ -137,15 +145,43 @@ void frmSave::centreOnScreen()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QString frmSave::withDefaultSuffix(const QString &path)
+QString frmSave::withDefaultSuffix(const QString &path, const QString &suffix)
 {
     // As the file dialog does it: a dot anywhere in the name counts as an extension.
     if (QFileInfo(path).fileName().contains(QLatin1Char('.')))
         return path;
-    return path + QStringLiteral(".rtf");
+    return path + QLatin1Char('.') + suffix;
 }
 
 bool frmSave::saveAsRtf(const QTextDocument &document, const QString &path, QString &reason)
+{
+    return writeWhole(RtfWriter::toRtf(document), path, reason);
+}
+
+bool frmSave::exportPdf(const QTextDocument &document, const QString &path, QString &reason)
+{
+    // The printer writes its file as it goes; it writes into a scratch folder, and the target
+    // receives the finished file in one piece.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        reason = scratch.errorString();
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(scratch.filePath(QStringLiteral("result.pdf")));
+    printer.setDocName(tr("Chakra Result"));
+    if (!printDocument(document, printer, reason))
+        return false;
+    QFile printed(printer.outputFileName());
+    if (!printed.open(QIODevice::ReadOnly)) {
+        reason = printed.errorString();
+        return false;
+    }
+    return writeWhole(printed.readAll(), path, reason);
+}
+
+bool frmSave::writeWhole(const QByteArray &bytes, const QString &path, QString &reason)
 {
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the disk here: a buffered rest would only be
@@ -155,9 +191,8 @@ bool frmSave::saveAsRtf(const QTextDocument &document, const QString &path, QStr
         return false;
     }
     // A full disk takes part of a write without an error; only the next write names the cause.
-    const QByteArray rtf = RtfWriter::toRtf(document);
-    for (qint64 written = 0; written < rtf.size();) {
-        const qint64 n = file.write(rtf.constData() + written, rtf.size() - written);
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
         if (n <= 0) {
             reason = file.errorString();
             file.cancelWriting();
@@ -187,6 +222,24 @@ void frmSave::cmdSave_Click()
         if (reason.isEmpty())
             reason = tr("Unknown error");
         m_program.prompts().MsgBox(tr("Your chakra result could not be saved as\n%1\n\n%2")
+                                       .arg(QDir::toNativeSeparators(path), reason),
+                                   Prompts::Critical);
+    }
+}
+
+void frmSave::cmdExportPdf_Click()
+{
+    QString path =
+        m_program.prompts().saveFileName(this, tr("Export Your Chakra Result as PDF"),
+                                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return; // cancelled
+    path = withDefaultSuffix(path, QStringLiteral("pdf"));
+    QString reason;
+    if (!exportPdf(*RTB->document(), path, reason)) {
+        if (reason.isEmpty())
+            reason = tr("Unknown error");
+        m_program.prompts().MsgBox(tr("Your chakra result could not be exported as\n%1\n\n%2")
                                        .arg(QDir::toNativeSeparators(path), reason),
                                    Prompts::Critical);
     }

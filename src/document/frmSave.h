@@ -29,12 +29,17 @@ public:
     // additions, whatever the printer's output (a queue or a PDF file). On failure returns
     // false and says why in reason.
     static bool printDocument(const QTextDocument &document, QPrinter &printer, QString &reason);
-    // The name the save dialog would give: a file name with no dot at all gets ".rtf".
-    static QString withDefaultSuffix(const QString &path);
+    // Writes the document as a PDF file through the printing path, then puts it in place
+    // whole, so that a failure leaves no partial file. On failure returns false with a reason.
+    static bool exportPdf(const QTextDocument &document, const QString &path, QString &reason);
+    // The name the save dialog would give: a file name with no dot at all gets the suffix.
+    static QString withDefaultSuffix(const QString &path,
+                                     const QString &suffix = QStringLiteral("rtf"));
 
     QTextEdit *RTB = nullptr;
     QPushButton *cmdSave = nullptr;
     QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdExportPdf = nullptr;
     ClickableLabel *Label3 = nullptr;
     ClickableLabel *Label14 = nullptr;
     QGroupBox *fraFullBrand = nullptr;
@@ -43,6 +48,7 @@ public:
 
     void cmdSave_Click();
     void cmdPrint_Click();
+    void cmdExportPdf_Click();
     // Escape unloads the window like its close box.
     void reject() override;
 
@@ -52,6 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static bool writeWhole(const QByteArray &bytes, const QString &path, QString &reason);
     void Form_Load();
     void centreOnScreen();
 

@@ -1,0 +1,136 @@
+// Exporting the result document as PDF: the same pages as printing, read back with poppler.
+
+#include "Fakes.h"
+#include "document/frmSave.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+QStringList words(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    // NFKC undoes the ligatures the PDF text carries ("fi" as one character).
+    return text.normalized(QString::NormalizationForm_KC).split(space, Qt::SkipEmptyParts);
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+class PdfExportTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void export_writesTheWholeDocument();
+    void export_failureLeavesNoFileAndSaysWhy();
+    void export_cancelDoesNothing();
+
+private:
+    std::unique_ptr<ProgramFixture> m_fixture;
+    frmSave *m_form = nullptr;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void PdfExportTest::init()
+{
+    // A finished run of three chakras, one in each state.
+    m_fixture = std::make_unique<ProgramFixture>();
+    Program &program = *m_fixture->program;
+    program.chakra.LoadQuestionBank();
+    program.chakra.selectChakras({true, false, false, true, false, false, true});
+    program.chakra.drawQuestionOrder(m_fixture->random, [] {});
+    program.chakra.copyRunTexts();
+    for (int p = 0; p < 24; ++p)
+        program.chakra.strAnswers[p] = p % 3 ? QStringLiteral("Yes") : QStringLiteral("No");
+    program.catalogue.Fill();
+    program.intChakraScores = {1, 0, 0, 4, 0, 0, 7, 0};
+    m_form = program.form<frmSave>();
+    m_folder = std::make_unique<QTemporaryDir>();
+}
+
+void PdfExportTest::cleanup()
+{
+    m_fixture.reset();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+void PdfExportTest::export_writesTheWholeDocument()
+{
+    QCOMPARE(m_form->cmdExportPdf->text(), QStringLiteral("Export &PDF"));
+    const QString path = m_folder->filePath(QStringLiteral("result"));
+    m_fixture->prompts.savePaths.enqueue(path);
+    QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton);
+    QVERIFY(m_fixture->prompts.calls.isEmpty());
+
+    QFile pdf(path + QStringLiteral(".pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    const QString text = run(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")});
+    QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) must be installed");
+    QCOMPARE(words(text), words(m_form->RTB->toPlainText()));
+
+    // The first page as a picture: the headings are teal, as on screen.
+    const QString prefix = m_folder->filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         QStringLiteral("-singlefile"), pdf.fileName(), prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    int teal = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            teal += c.red() < 60 && c.green() > 100 && c.blue() > 100 &&
+                    qAbs(c.green() - c.blue()) < 30;
+        }
+    }
+    QVERIFY2(teal > 50, qPrintable(QString::number(teal)));
+    if (qEnvironmentVariableIsSet("LOTUSWHEEL_KEEP_PDF"))
+        QFile::copy(pdf.fileName(), qEnvironmentVariable("LOTUSWHEEL_KEEP_PDF"));
+}
+
+void PdfExportTest::export_failureLeavesNoFileAndSaysWhy()
+{
+    QFile blocker(m_folder->filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = blocker.fileName() + QStringLiteral("/result.pdf");
+    m_fixture->prompts.savePaths.enqueue(path);
+    QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton);
+
+    QCOMPARE(m_fixture->prompts.calls.size(), 1);
+    QCOMPARE(m_fixture->prompts.calls[0].style, int(Prompts::Critical));
+    QVERIFY(m_fixture->prompts.calls[0].text.contains(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("not-a-folder")});
+}
+
+void PdfExportTest::export_cancelDoesNothing()
+{
+    const QStringList before =
+        QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton); // the dialog is cancelled
+    QVERIFY(m_fixture->prompts.calls.isEmpty());
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+}
+
+QTEST_MAIN(PdfExportTest)
+#include "tst_pdf_export.moc"
