@@ -59,6 +59,8 @@ frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
     m_viewArea = new QScrollArea(client);
     m_viewArea->setObjectName(QStringLiteral("mdiClient"));
     m_viewArea->setFrameShape(QFrame::NoFrame);
+    m_viewArea->setFocusPolicy(Qt::NoFocus); // the result text inside takes the focus
+    m_viewArea->setAccessibleName(tr("Result"));
     m_viewArea->setWidgetResizable(false);
     m_viewArea->setBackgroundRole(QPalette::Base);
     QPalette white = m_viewArea->palette();

@@ -21,5 +21,7 @@ void DisplayResult(Program &program)
     frame->openMaximized();
     view->move(0, 0);
     frame->MDIForm_Resize();
+    // Shown, the frame is the active window: the text is read from its start.
+    frame->MDIForm_Activate();
 }
 } // namespace ResultRun

@@ -1,6 +1,8 @@
 """Runs the real lotuswheel binary on a virtual X display of its own and drives it with
 xdotool, as a user at a keyboard would."""
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -40,9 +42,10 @@ class Display:
         self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def start(self):
-        return subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def start(self, **extra_env):
+        # Started in the scratch folder, so that nothing it might write lands in the sources.
+        return subprocess.Popen([self.binary], env=dict(self.env, **extra_env), cwd=self.work,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def xdotool(self, *args, timeout=20):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
@@ -75,10 +78,53 @@ class Display:
         time.sleep(0.2)
         self.xdotool("key", "--clearmodifiers", *keys)
 
-    def screenshot(self, name):
+    def screenshot(self, name, window="root"):
         path = os.path.join(self.shots_dir, name + ".png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=20)
+        subprocess.run(["import", "-window", window, path], env=self.env, check=True, timeout=20)
         return path
+
+    def close_window(self, window):
+        """Asks a window to close as its close box does: a window manager sends the window
+        WM_DELETE_WINDOW, and there is no window manager here, so the test sends it."""
+        send_delete_window(self.display, int(window))
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise AssertionError(f"cannot open the display {display_name}")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(display, window, False, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def wait_exit(process, timeout=20):

@@ -1,0 +1,196 @@
+"""The result document: saved through the real file dialog and read back by LibreOffice, and
+printed on a real print queue and read back from the PDF it wrote."""
+
+import os
+import re
+import subprocess
+import unicodedata
+import xml.etree.ElementTree as ET
+
+import a11y
+import journey
+from journey import ROOT_KEYS, Journey
+
+ROOT = "Root Chakra (Muladhara)"
+STATE_LINE = f"Your {ROOT} is OverActive"
+SAVE_DIALOG = r"^Save Your Chakra Result \.\.\.\.$"
+TEAL, BLACK = "#008080", "#000000"
+
+NS = {
+    "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+}
+
+
+def q(name):
+    prefix, local = name.split(":")
+    return f"{{{NS[prefix]}}}{local}"
+
+
+def office_paragraphs(fodt):
+    """The paragraphs of a flat OpenDocument text that are not empty, each as its text and the
+    look of its runs: a set of (bold, colour, font) for the characters that are not blank."""
+    root = ET.parse(fodt).getroot()
+    looks = {}
+    for style in root.iter(q("style:style")):
+        props = style.find(q("style:text-properties"))
+        if props is not None:
+            looks[style.get(q("style:name"))] = (
+                props.get(q("fo:font-weight")) == "bold", props.get(q("fo:color")),
+                props.get(q("style:font-name")))
+    paragraphs = []
+    for paragraph in root.find(q("office:body")).iter(q("text:p")):
+        text = "".join(paragraph.itertext())
+        if not text.strip():
+            continue
+        runs = {looks.get(span.get(q("text:style-name")))
+                for span in paragraph.iter(q("text:span")) if "".join(span.itertext()).strip()}
+        paragraphs.append((text, runs))
+    return paragraphs
+
+
+def jobs(queue, which):
+    """The numbers of the queue's jobs: completed, not-completed or all."""
+    listing = subprocess.run(["lpstat", "-W", which, "-o", queue], capture_output=True,
+                             text=True, timeout=20).stdout
+    return {int(line.split()[0].rsplit("-", 1)[1]) for line in listing.splitlines() if line}
+
+
+def words(text):
+    """The text with its blanks and line breaks as single spaces, and typographic ligatures
+    (the "fi" of a PDF font) as plain letters."""
+    return " ".join(unicodedata.normalize("NFKC", text).split())
+
+
+class Document(Journey):
+    def open_document(self):
+        """A Root run answered with every keyed answer but the last two, then the document
+        window opened from the result with Save."""
+        self.start_test(ROOT)
+        _, asked = self.answer_all(
+            lambda position, question: ROOT_KEYS[question] if position < 6 else "Not Sure")
+        frame = self.result_frame()
+        a11y.press(self.ui.control(frame, "push button", "Save"))
+        window = self.document_window()
+        text = a11y.text(self.ui.control(window, "text", "Your chakra result"))
+        self.assertIn(f"\n{STATE_LINE}\n", text)
+        self.assertEqual(text.count("Your "), 1)
+        return window, asked
+
+    def document_window(self):
+        return self.ui.window("dialog", journey.CAPTION, containing=("push button", "Print"))
+
+    def test_save_through_the_file_dialog_gives_an_rtf_that_libreoffice_reads(self):
+        self.launch()
+        window, asked = self.open_document()
+        self.shot("document")
+        a11y.press(self.ui.control(window, "push button", "Save"))
+        dialog = self.ui.window("dialog", "Save Your Chakra Result ....")
+        self.ui.control(dialog, "combo box", "Rich Text Format (*.rtf)")
+        [dialog_window] = self.x.wait_for_windows(SAVE_DIALOG)
+        folder = os.path.join(self.x.work, "saved")
+        os.mkdir(folder)
+        name = os.path.join(folder, "my result")
+        self.x.xdotool("windowfocus", "--sync", dialog_window)
+        self.x.xdotool("type", "--delay", "5", name)
+        self.shot("file-dialog")
+        self.x.xdotool("key", "Return")
+        self.x.wait_until_gone(SAVE_DIALOG)
+        # Saved with the extension added; the document window stays, with no message over it.
+        a11y.eventually(lambda: os.listdir(folder), "a file in the chosen folder")
+        self.assertEqual(os.listdir(folder), ["my result.rtf"])
+        self.document_window()
+        self.assertEqual(self.window_kinds(), ["document", "result"])
+
+        with open(name + ".rtf", "rb") as file:
+            rtf = file.read().decode("latin-1")
+        # LibreOffice takes any file it cannot read as RTF for plain text, so look first.
+        self.assertTrue(rtf.startswith("{\\rtf1"), rtf[:40])
+        unescaped = re.sub(r"\\[\\{}]", "", rtf)
+        self.assertEqual(unescaped.count("{"), unescaped.count("}"))
+
+        out = os.path.join(self.x.work, "converted")
+        profile = os.path.join(self.x.work, "office-profile")
+        converted = subprocess.run(
+            ["soffice", "--headless", f"-env:UserInstallation=file://{profile}",
+             "--convert-to", "fodt", "--outdir", out, name + ".rtf"],
+            env=dict(os.environ, HOME=self.x.work), capture_output=True, text=True, timeout=120)
+        fodt = os.path.join(out, "my result.fodt")
+        self.assertTrue(os.path.exists(fodt),
+                        f"LibreOffice could not read the saved file: {converted.stdout}"
+                        f"{converted.stderr}")
+
+        paragraphs = office_paragraphs(fodt)
+        texts = [text for text, _ in paragraphs]
+        look = dict(paragraphs)
+        self.assertTrue(texts[0].startswith("Chakras are energy centers"), texts[0])
+        self.assertEqual(texts.count(ROOT), 1)
+        self.assertEqual(look[ROOT], {(True, TEAL, "Verdana")})
+        self.assertEqual(look[STATE_LINE], {(True, TEAL, "Verdana")})
+        self.assertEqual(look["Questions-Answers"], {(True, TEAL, "Verdana")})
+        self.assertLess(texts.index(ROOT), texts.index(STATE_LINE))
+        # The questions in bold, each answer regular, both black, in the order asked.
+        after = paragraphs[texts.index("Questions-Answers") + 1:]
+        self.assertEqual([text for text, _ in after], [line for pair in asked for line in pair])
+        for index, (_, runs) in enumerate(after):
+            self.assertEqual(runs, {(index % 2 == 0, BLACK, "Verdana")}, after[index][0])
+
+    def print_queue(self):
+        queue = os.environ.get("LOTUSWHEEL_TEST_PRINTER")
+        output = os.environ.get("LOTUSWHEEL_TEST_PRINT_OUTPUT")
+        if not queue or not output:
+            self.fail("No print queue to test with: run scripts/print-queue OUTPUT.pdf and set "
+                      "LOTUSWHEEL_TEST_PRINTER to the queue it prints and "
+                      "LOTUSWHEEL_TEST_PRINT_OUTPUT to OUTPUT.pdf (scripts/test does both)")
+        state = subprocess.run(["lpstat", "-a", queue], capture_output=True, text=True,
+                               timeout=20)
+        if "accepting requests" not in state.stdout:
+            self.fail(f"The print queue {queue} does not take jobs ({state.stderr.strip()}): is "
+                      "cupsd running? Start it with scripts/print-queue")
+        return queue, output
+
+    def test_print_sends_the_document_to_the_default_printer(self):
+        queue, output = self.print_queue()
+        # The queue is this program's default printer, whatever the machine's default is.
+        self.launch(PRINTER=queue)
+        window, asked = self.open_document()
+        # The output file is shared by every job on the queue; should another job land between
+        # ours and the reading, print again.
+        for attempt in range(3):
+            before = jobs(queue, "all")
+            a11y.press(self.ui.control(window, "push button", "Print"))
+            new = a11y.eventually(lambda: jobs(queue, "all") - before, "a job on the queue", 30)
+            mine = max(new)
+            a11y.eventually(lambda: mine in jobs(queue, "completed"), f"job {mine} printed", 60)
+            if len(new) > 1 or max(jobs(queue, "all")) != mine:
+                continue
+            printed = subprocess.run(["pdftotext", "-layout", output, "-"], capture_output=True,
+                                     text=True, timeout=60)
+            if max(jobs(queue, "all")) == mine:
+                break
+        else:
+            self.fail(f"other jobs kept printing on {queue}; the output could not be told apart")
+        self.assertEqual(printed.returncode, 0, f"pdftotext {output}: {printed.stderr}")
+        page = os.path.join(journey.SHOTS, self.id().split(".")[-1] + "-printed-page")
+        subprocess.run(["pdftoppm", "-png", "-r", "40", "-f", "1", "-l", "1", "-singlefile",
+                        output, page], timeout=60)
+        self.shot("document")
+        # No message came up, and the window is still open.
+        self.assertEqual(self.window_kinds(), ["document", "result"])
+
+        # The whole document, in its order; no remedy, which only the result view has.
+        text = words(printed.stdout)
+        self.assertNotIn("To open Root Chakra", text)
+        expected = ["Chakras are energy centers", ROOT, STATE_LINE, "Questions-Answers"]
+        expected += [line for pair in asked for line in pair]
+        position = 0
+        for line in expected:
+            found = text.find(words(line), position)
+            self.assertNotEqual(found, -1, f"{line!r} after position {position} of {text!r}")
+            position = found + len(words(line))
+
+
+if __name__ == "__main__":
+    journey.main()
