@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -84,6 +85,7 @@ private slots:
     void frame_activationPutsTheCaretAtTheStart();
     void frame_saveOpensTheDocumentModally_data();
     void frame_saveOpensTheDocumentModally();
+    void frame_exitWhileTheDocumentIsOpen();
 };
 
 void ResultStageTest::cleanup()
@@ -383,6 +385,27 @@ void ResultStageTest::frame_saveOpensTheDocumentModally()
     QCOMPARE(view->RTB->textCursor().position(), 0);
     QVERIFY(frame->isVisible());
     frame->hide();
+}
+
+void ResultStageTest::frame_exitWhileTheDocumentIsOpen()
+{
+    // Alt+X animates the Exit click for a moment; a click on Save in that moment opens the
+    // document window, and the Exit click lands while it is up, unloading the frame under it.
+    ProgramFixture f;
+    answerRun(f, {3, -1, -1, -1, -1, -1, -1});
+    QPointer<frmMDI> frame = f.program->forms.loaded<frmMDI>();
+    frame->cmdExit->animateClick();
+    QTimer::singleShot(500, this, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QTest::mouseClick(frame->cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(!f.program->forms.loaded<frmMDI>());
+    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(farewell && farewell->isVisible());
+    QCOMPARE(f.program->intChakraScores, (std::array<qint16, 8>{}));
+    farewell->hide();
+    delete frame.data();
 }
 
 QTEST_MAIN(ResultStageTest)

@@ -33,7 +33,9 @@ QPixmap pixmap(int size)
 QIcon icon()
 {
     QIcon result;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    // Window sizes only: every size is painted and sent to the window system before the first
+    // window shows; the desktop takes larger ones from the installed icon theme.
+    for (int size : {16, 24, 32, 48, 64})
         result.addPixmap(pixmap(size));
     return result;
 }

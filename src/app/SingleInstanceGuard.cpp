@@ -5,14 +5,19 @@
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &name)
 {
+    // With no usable runtime folder Qt answers with an empty path; the lock must not land in
+    // the current folder then.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
+    if (!folder.isEmpty())
+        m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() { release(); }
 
 bool SingleInstanceGuard::anotherCopyIsRunning()
 {
+    if (m_path.isEmpty())
+        return false; // nowhere to keep a lock: this copy runs unguarded
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_lock = std::make_unique<QLockFile>(m_path);
     // A running copy may hold the lock for days: never judge a lock stale by its age, only

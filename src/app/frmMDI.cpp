@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -178,9 +179,13 @@ void frmMDI::mnuExit_Click()
 
 void frmMDI::cmdSave_Click()
 {
+    // A click already on its way to Exit or Start Again (a button's access key animates it)
+    // can unload the frame while the document window is open.
+    const QPointer<frmMDI> frame(this);
     frmSave::showModal(m_program, this);
     // Coming back from the modal window activates the frame again.
-    MDIForm_Activate();
+    if (frame)
+        MDIForm_Activate();
 }
 
 void frmMDI::resizeEvent(QResizeEvent *event)

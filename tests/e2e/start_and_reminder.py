@@ -95,7 +95,7 @@ class StartAndReminder(Journey):
         icon = subprocess.run(["xprop", "-id", self.x_window(), "_NET_WM_ICON"],
                               env=self.x.env, capture_output=True, text=True).stdout
         sizes = {int(size) for size in re.findall(r"Icon \((\d+) x \1\)", icon)}
-        self.assertLessEqual({16, 32, 48, 128}, sizes)
+        self.assertLessEqual({16, 32, 48, 64}, sizes)
         self.assertTrue(before <= self.stored_moment() <= after,
                         f"{self.stored_moment()} is not the start-up moment")
         self.assertEqual(self.browser_addresses(), [])
