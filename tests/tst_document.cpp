@@ -1651,6 +1651,8 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
     form->RTB->setTextCursor(selection);
 
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
+    // What is read afterwards must come from this job, not from an earlier one.
+    QFile::remove(queue.output);
     QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
     QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
     QVERIFY(!form->RTB->textCursor().hasSelection());
@@ -1658,6 +1660,7 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
                                      jobsBefore.size() + 1 &&
                                  jobsOn(queue.name, QStringLiteral("not-completed")).isEmpty(),
                              60000);
+    QVERIFY2(QFile::exists(queue.output), "the queue wrote its output somewhere else");
 
     // The whole document, and nothing else: no page numbers. (Read raw: otherwise pdftotext
     // joins a word broken after its hyphen at a line end, and drops the hyphen.)

@@ -1,6 +1,7 @@
 #include "DocumentText.h"
 
 #include "ChakraCatalogue.h"
+#include "ResultText.h"
 #include "Scoring.h"
 #include "test/modChakra.h"
 
@@ -20,12 +21,8 @@ QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16,
     for (int c = 0; c < modChakra::ChakraCount; ++c) {
         if (!run.isTested(c))
             continue;
-        const QString &name = cat.strChakraNames[c];
-        const ChakraState state = StateOfTally(scores[c]);
-        runs << StyledRun{true, teal(), name + crlf}
-             << StyledRun{false, black(), cat.strChakraDescriptions[c] + crlf + crlf}
-             << StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf}
-             << StyledRun{false, black(), cat.stateText(c, state) + crlf + crlf};
+        // No remedies here: those are for the result view only.
+        runs << chakraSectionRuns(c, StateOfTally(scores[c]), cat);
     }
 
     runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
@@ -35,9 +32,7 @@ QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16,
 
     // Bounded by the question texts table: its last slot is the spare one.
     const int lastPosition = int(run.strAskedQuestions.size()) - 1;
-    for (int p = 0; p < lastPosition; ++p) {
-        runs << StyledRun{true, black(), run.strAskedQuestions.at(p) + crlf}
-             << StyledRun{false, black(), run.strAnswers.at(p) + crlf + crlf};
-    }
+    for (int p = 0; p < lastPosition; ++p)
+        runs << questionAnswerRuns(run.strAskedQuestions.at(p), run.strAnswers.at(p));
     return runs;
 }

@@ -17,12 +17,8 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8
     for (int c = 0; c < modChakra::ChakraCount; ++c) {
         if (!run.isTested(c))
             continue;
-        const QString &name = cat.strChakraNames[c];
         const ChakraState state = StateOfTally(scores[c]);
-        runs << StyledRun{true, teal(), name + crlf}
-             << StyledRun{false, black(), cat.strChakraDescriptions[c] + crlf + crlf}
-             << StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf}
-             << StyledRun{false, black(), cat.stateText(c, state) + crlf + crlf};
+        runs << chakraSectionRuns(c, state, cat);
         // How to open the chakra: maroon when it is under-active; an over-active chakra's
         // instructions stay in the black of its state text.
         if (state == ChakraState::UnderActive) {
@@ -36,9 +32,22 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8
 
     runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
     const int n = run.questionCount();
-    for (int p = 0; p < n; ++p) {
-        runs << StyledRun{true, black(), run.strAskedQuestions.at(p) + crlf}
-             << StyledRun{false, black(), run.strAnswers.at(p) + crlf + crlf};
-    }
+    for (int p = 0; p < n; ++p)
+        runs << questionAnswerRuns(run.strAskedQuestions.at(p), run.strAnswers.at(p));
     return runs;
+}
+
+QList<StyledRun> chakraSectionRuns(int chakra, ChakraState state, const ChakraCatalogue &cat)
+{
+    const QString &name = cat.strChakraNames[chakra];
+    return {StyledRun{true, teal(), name + crlf},
+            StyledRun{false, black(), cat.strChakraDescriptions[chakra] + crlf + crlf},
+            StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf},
+            StyledRun{false, black(), cat.stateText(chakra, state) + crlf + crlf}};
+}
+
+QList<StyledRun> questionAnswerRuns(const QString &question, const QString &answer)
+{
+    return {StyledRun{true, black(), question + crlf},
+            StyledRun{false, black(), answer + crlf + crlf}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Scoring.h"
 #include "StyledRun.h"
 
 #include <QList>
@@ -15,3 +16,8 @@ struct modChakra;
 // colour goes on in the colour of the one before.
 QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
                                 const ChakraCatalogue &cat);
+
+// The runs both result texts share: a chakra's heading, description, state line and state
+// text; and one question with its answer.
+QList<StyledRun> chakraSectionRuns(int chakra, ChakraState state, const ChakraCatalogue &cat);
+QList<StyledRun> questionAnswerRuns(const QString &question, const QString &answer);
