@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FileSizeLimit.h"
 #include "app/ClickableLabel.h"
 #include "app/modHelp.h"
 #include "document/RtfWriter.h"
@@ -603,32 +604,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
-
-// Holds the process's file size limit low for its lifetime, as a full disk would: writes past
-// it fail with EFBIG instead of raising the signal that would end the test.
-class FileSizeLimit final
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit low = m_saved;
-        low.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &low) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    bool isActive() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 // Answers the modal windows as they come up: a file dialog gets the next name typed into its
 // name field and is accepted with its Save button (or cancelled when no name is left); a
