@@ -381,12 +381,17 @@ void TestSubsystemTest::wizard_nextAndBack_data()
                           << QStringList{O, e, e, e, e, e, e, e};
     QTest::newRow("back on first, unanswered") << "b" << "Question No. 1 of 8" << 0 << 2
                                                << QStringList{e, e, e, e, e, e, e, e};
-    QTest::newRow("next back keeps options") << "n s b" << "Question No. 1 of 8" << 0 << 2
-                                             << QStringList{Y, e, e, e, e, e, e, e};
-    QTest::newRow("back again shows stored") << "n s b b" << "Question No. 1 of 8" << 0 << 0
-                                             << QStringList{Y, e, e, e, e, e, e, e};
-    QTest::newRow("back from 3 then next") << "n n s b n" << "Question No. 3 of 8" << 2 << 2
-                                           << QStringList{Y, S, e, e, e, e, e, e};
+    QTest::newRow("back shows the stored answer") << "n s b" << "Question No. 1 of 8" << 0 << 0
+                                                  << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("back on first shows stored") << "n s b b" << "Question No. 1 of 8" << 0 << 0
+                                                << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("back from 3 keeps the answer of 2")
+        << "n o n y b n" << "Question No. 3 of 8" << 2 << 1 << QStringList{Y, O, e, e, e, e, e, e};
+    QTest::newRow("next onto an answered question shows it")
+        << "o n s n b b n" << "Question No. 2 of 8" << 1 << 2
+        << QStringList{O, S, e, e, e, e, e, e};
+    QTest::newRow("a new question carries the option over")
+        << "o n s n b y n" << "Question No. 3 of 8" << 2 << 0 << QStringList{O, Y, e, e, e, e, e, e};
     QTest::newRow("seven nexts") << "n n n n n n n" << "Question No. 8 of 8" << 7 << 0
                                  << QStringList{Y, Y, Y, Y, Y, Y, Y, e};
     QTest::newRow("menu next and back") << "N o N b" << "Question No. 2 of 8" << 1 << 1

@@ -163,6 +163,10 @@ void frmQuestions::Next()
         showQuestion(c);
         intCurrentQuestion = qint16(c + 1);
         chakra.strAnswers[c - 1] = answerWord();
+        // A question the user has answered before (they went back, then on again) shows that
+        // answer; only a new question starts from the option that is selected now.
+        if (!chakra.strAnswers[c].isEmpty())
+            selectStoredAnswer(c);
     } else if (c == n) {
         chakra.strAnswers[n - 1] = answerWord();
         handOver();
@@ -171,27 +175,33 @@ void frmQuestions::Next()
 
 void frmQuestions::Back()
 {
-    const modChakra &chakra = m_program.chakra;
     const int c = intCurrentQuestion;
     if (c == 1) {
-        // On the first question Back shows the stored answer again; elsewhere it does not.
         intCurrentQuestion = 0;
         showQuestion(0);
-        const QString stored = chakra.strAnswers[0];
-        if (stored == QLatin1String("Yes"))
-            optAnswer[0]->setChecked(true);
-        else if (stored == QLatin1String("No"))
-            optAnswer[1]->setChecked(true);
-        else
-            optAnswer[2]->setChecked(true);
+        selectStoredAnswer(0);
         intCurrentQuestion = 1;
-    } else if (c > chakra.questionCount()) {
+    } else if (c > m_program.chakra.questionCount()) {
         return;
     } else if (c >= 2) {
         setCounter(c - 1);
         intCurrentQuestion = qint16(c - 1);
         showQuestion(c - 2);
+        // The question shows the answer it holds, so that the next Next stores that answer
+        // again rather than the option of the question the user came from.
+        selectStoredAnswer(c - 2);
     }
+}
+
+void frmQuestions::selectStoredAnswer(int position)
+{
+    const QString &stored = m_program.chakra.strAnswers[position];
+    if (stored == QLatin1String("Yes"))
+        optAnswer[0]->setChecked(true);
+    else if (stored == QLatin1String("No"))
+        optAnswer[1]->setChecked(true);
+    else // "Not Sure", and a question not answered yet
+        optAnswer[2]->setChecked(true);
 }
 
 void frmQuestions::handOver()

@@ -53,6 +53,8 @@ protected:
 private:
     void showQuestion(int position);
     void setCounter(int number);
+    // Selects the option of the answer stored at position (an unanswered one: "Not Sure").
+    void selectStoredAnswer(int position);
     void handOver();
 
     Program &m_program;

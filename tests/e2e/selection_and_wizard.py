@@ -55,14 +55,17 @@ class SelectionAndWizard(Journey):
         expect(3, third, "Yes")
         self.assertEqual(len({first, second, third}), 3)
         self.x.xdotool("key", "3", "alt+b")
-        # Back from the third question leaves the options alone.
-        expect(2, second, "Not Sure")
-        self.x.xdotool("key", "alt+b")
-        expect(1, first, "Not Sure")
-        self.shot("first-question-again")
-        # On the first question Back shows the answer stored for it.
+        # Back shows the answer that the question holds, not the option left on the third.
+        expect(2, second, "Yes")
         self.x.xdotool("key", "alt+b")
         expect(1, first, "No")
+        self.shot("first-question-again")
+        # Back on the first question stays there, with its stored answer.
+        self.x.xdotool("key", "alt+b")
+        expect(1, first, "No")
+        # On again: a question answered before shows its answer.
+        self.x.xdotool("key", "alt+n")
+        expect(2, second, "Yes")
         self.assertEqual(self.window_kinds(), ["wizard"])
 
     def test_closing_the_wizard_early_shows_the_farewell_and_it_ends_the_program(self):
