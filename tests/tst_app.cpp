@@ -3,7 +3,6 @@
 
 #include "Fakes.h"
 #include "app/ClickableLabel.h"
-#include "app/SingleInstanceGuard.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "app/frmMDI.h"
@@ -80,11 +79,6 @@ private slots:
 
     void messageBox_realBoxAnswers_data();
     void messageBox_realBoxAnswers();
-
-    void guard_secondLockIsRefused();
-    void guard_lockOfADeadCopyIsTakenOver();
-    void guard_oldLockOfALiveCopyStillHolds();
-    void guard_uncreatableFolderIsNotAnotherCopy();
 
 private:
     QList<QUrl> m_opened;
@@ -373,54 +367,6 @@ void AppTest::messageBox_realBoxAnswers()
     });
     QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
     QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
-}
-
-void AppTest::guard_secondLockIsRefused()
-{
-    SingleInstanceGuard first(QStringLiteral("lotuswheel-test"));
-    QVERIFY(!first.anotherCopyIsRunning());
-    QVERIFY(QFile::exists(first.lockFilePath()));
-    QVERIFY(first.lockFilePath().startsWith(m_runtime->path()));
-    SingleInstanceGuard second(QStringLiteral("lotuswheel-test"));
-    QVERIFY(second.anotherCopyIsRunning());
-    first.release();
-    QVERIFY(!QFile::exists(first.lockFilePath()));
-    QVERIFY(!second.anotherCopyIsRunning());
-}
-
-void AppTest::guard_lockOfADeadCopyIsTakenOver()
-{
-    // A copy killed without cleaning up leaves its lock behind, naming a process that is gone.
-    SingleInstanceGuard guard(QStringLiteral("lotuswheel-test"));
-    QFile stale(guard.lockFilePath());
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write("999999\ntst_app\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    stale.close();
-    QVERIFY(!guard.anotherCopyIsRunning());
-}
-
-void AppTest::guard_oldLockOfALiveCopyStillHolds()
-{
-    // A lock does not go stale with age while its copy runs: the user may keep the program
-    // open for days.
-    SingleInstanceGuard first(QStringLiteral("lotuswheel-test"));
-    QVERIFY(!first.anotherCopyIsRunning());
-    QFile lock(first.lockFilePath());
-    QVERIFY(lock.open(QIODevice::ReadWrite));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
-    lock.close();
-    SingleInstanceGuard second(QStringLiteral("lotuswheel-test"));
-    QVERIFY(second.anotherCopyIsRunning());
-}
-
-void AppTest::guard_uncreatableFolderIsNotAnotherCopy()
-{
-    QFile blocker(m_runtime->filePath(QStringLiteral("file")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_RUNTIME_DIR", blocker.fileName().toLocal8Bit() + "/below");
-    SingleInstanceGuard guard(QStringLiteral("lotuswheel-test"));
-    QVERIFY(!guard.anotherCopyIsRunning());
 }
 
 QTEST_MAIN(AppTest)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 // Tells whether another copy of the program is running, by a lock file in the per-user
-// runtime folder. The lock is held from the check until release() or the end of the process.
+// runtime folder (or, failing that, in a folder of its own under the temporary folder).
+// The lock is an flock on that file, held from the check until release() or the end of the
+// process; the file's content and age are only for people to read.
 class SingleInstanceGuard final
 {
 public:
@@ -13,14 +13,16 @@ public:
     ~SingleInstanceGuard();
     Q_DISABLE_COPY_MOVE(SingleInstanceGuard)
 
-    // True only when a live copy holds the lock. A lock left by a copy that died is taken
-    // over; a folder that cannot be created or written lets this copy run unguarded.
+    // True only when a live copy holds the lock. A lock file that no live copy holds, whatever
+    // it contains and however old, is taken over; with no folder to keep the lock in, or a
+    // lock file that cannot be opened, this copy runs unguarded.
     bool anotherCopyIsRunning();
     void release();
 
+    // Empty when there is no folder to keep the lock in.
     QString lockFilePath() const { return m_path; }
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
 };
