@@ -501,7 +501,7 @@ void TestSubsystemTest::wizard_answeredByKeysAlone()
         QTest::keyClick(wizard->focusWidget(), keys[p % keys.size()]);
         expected << words[p % words.size()];
         if (p == 5)
-            wizard->cmdBack->setFocus(); // Enter still means Next from another button
+            wizard->optAnswer[2]->setFocus(); // Enter on an answer means Next too
         QTest::keyClick(wizard->focusWidget(), p % 2 ? Qt::Key_Return : Qt::Key_Enter);
     }
     QCOMPARE(f.program->chakra.strAnswers.first(16), expected);

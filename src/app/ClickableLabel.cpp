@@ -18,9 +18,20 @@ ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(te
     setFont(linkFont);
 }
 
+void ClickableLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+    QLabel::mousePressEvent(event);
+}
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool pressedHere = m_pressed;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
+    if (pressedHere && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
 }

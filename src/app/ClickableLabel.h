@@ -16,6 +16,12 @@ signals:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // A click needs its press here too: a release alone (the press went to a window that has
+    // since gone) opens nothing.
+    bool m_pressed = false;
 };

@@ -4,9 +4,13 @@
 #include "Prompts.h"
 #include "test/frmMain.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
-Program::Program(Seams seams) : m_seams(std::move(seams)) {}
+Program::Program(Seams seams) : m_seams(std::move(seams))
+{
+    QCoreApplication::instance()->installEventFilter(&m_inputGuard);
+}
 
 void Program::unload(QWidget *form)
 {

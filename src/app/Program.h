@@ -12,6 +12,7 @@
 // collection of loaded forms.
 
 #include "FormRegistry.h"
+#include "InputGuard.h"
 #include "result/ChakraCatalogue.h"
 #include "test/modChakra.h"
 
@@ -76,6 +77,8 @@ public:
 
 private:
     Seams m_seams;
+    // Watches the whole application's input for as long as the program lives.
+    InputGuard m_inputGuard;
     bool m_ending = false;
     bool m_ended = false;
 };

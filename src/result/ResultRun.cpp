@@ -5,6 +5,8 @@
 #include "app/frmMDI.h"
 #include "frmResult.h"
 
+#include <QTextEdit>
+
 namespace ResultRun {
 void DisplayResult(Program &program)
 {
@@ -21,7 +23,9 @@ void DisplayResult(Program &program)
     frame->openMaximized();
     view->move(0, 0);
     frame->MDIForm_Resize();
-    // Shown, the frame is the active window: the text is read from its start.
+    // Shown, the frame is the active window: the text is read from its start, and it has the
+    // keyboard focus, so one more Enter or Space after the last answer acts on nothing.
+    view->RTB->setFocus(Qt::OtherFocusReason);
     frame->MDIForm_Activate();
 }
 } // namespace ResultRun

@@ -233,7 +233,12 @@ void frmQuestions::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        cmdNext->click(); // as the button does, so the hand-over knows it was pressed
+        // On an answer, Enter means Next, pressed as the button is so that the hand-over
+        // knows; a focused button is pressed by Enter itself (Back goes back).
+        if (optAnswer.contains(focusWidget()))
+            cmdNext->click();
+        else
+            QMainWindow::keyPressEvent(event);
         break;
     default:
         QMainWindow::keyPressEvent(event);

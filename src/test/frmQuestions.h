@@ -47,7 +47,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Answering from the keyboard: 1/Y, 2/N, 3/S pick an option, Enter presses Next.
+    // Answering from the keyboard: 1/Y, 2/N, 3/S pick an option, Enter on one presses Next.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

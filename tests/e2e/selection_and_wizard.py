@@ -2,6 +2,7 @@
 Back and Next, and leaving the wizard before the end."""
 
 import os
+import time
 
 import a11y
 import journey
@@ -67,6 +68,32 @@ class SelectionAndWizard(Journey):
         self.x.xdotool("key", "alt+n")
         expect(2, second, "Yes")
         self.assertEqual(self.window_kinds(), ["wizard"])
+
+    def test_a_double_click_on_start_test_opens_no_page_in_the_wizard(self):
+        self.launch()
+        form = self.tick("Root Chakra (Muladhara)")
+        start = self.ui.control(form, "push button", "START TEST")
+        box = start.queryComponent().getExtents(a11y.pyatspi().DESKTOP_COORDS)
+        # Low on the button: where the wizard that replaces the form has a link.
+        x, y = box.x + box.width // 2, box.y + box.height - 6
+        self.x.xdotool("mousemove", "--sync", str(x), str(y))
+        self.x.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wizard = self.wizard()
+        links = [node for node in a11y.find_all(wizard, "label")
+                 if self._contains(node, x, y)]
+        self.assertTrue(links, "the second click landed on a link of the wizard")
+        time.sleep(1)
+        self.assertFalse(os.path.exists(self.browser_log), "a page was opened")
+        self.assertEqual(self.window_kinds(), ["wizard"])
+        # A click of its own on the same place is the user's and opens the page.
+        time.sleep(1)
+        self.x.xdotool("click", "1")
+        a11y.eventually(lambda: os.path.exists(self.browser_log), "the link's page opened")
+
+    @staticmethod
+    def _contains(node, x, y):
+        box = node.queryComponent().getExtents(a11y.pyatspi().DESKTOP_COORDS)
+        return box.x <= x < box.x + box.width and box.y <= y < box.y + box.height
 
     def test_closing_the_wizard_early_shows_the_farewell_and_it_ends_the_program(self):
         process = self.launch()

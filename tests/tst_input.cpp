@@ -1,0 +1,244 @@
+// Input that must not act: a double click that lands on the window that has just replaced the
+// one clicked, keys held down, and which control Enter presses in each window.
+
+#include "Fakes.h"
+#include "UrlCatcher.h"
+#include "app/ClickableLabel.h"
+#include "app/frmFarewell.h"
+#include "app/frmMDI.h"
+#include "result/frmResult.h"
+#include "test/frmMain.h"
+#include "test/frmQuestions.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace QTest {
+extern Q_TESTLIB_EXPORT int lastMouseTimestamp;
+}
+
+namespace {
+// Ticks Root and starts the test from the keyboard-free path, so the wizard is on screen.
+frmQuestions *startRootRun(ProgramFixture &f)
+{
+    frmMain *main = f.program->form<frmMain>();
+    main->show();
+    main->chkChakras[0]->setChecked(true);
+    QTest::mouseClick(main->cmdTest, Qt::LeftButton);
+    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    if (wizard) {
+        wizard->activateWindow(); // keys and access keys go to the active window
+        if (!QTest::qWaitForWindowActive(wizard))
+            return nullptr;
+    }
+    return wizard;
+}
+
+// A key sent as the window system sends it, auto-repeat flag included.
+void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(to, &event);
+}
+} // namespace
+
+class InputTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void doubleClickOnStartTest_opensNothingInTheWizard_data();
+    void doubleClickOnStartTest_opensNothingInTheWizard();
+    void linkActsOnlyOnAPressAndReleaseBothOnIt();
+    void enterHeldDown_movesOnByOneQuestion();
+    void wizardEnter_dependsOnTheFocus_data();
+    void wizardEnter_dependsOnTheFocus();
+    void enterOnAFocusedButton_pressesIt();
+    void result_arrivesWithTheFocusOnTheText();
+};
+
+void InputTest::cleanup()
+{
+    QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
+}
+
+void InputTest::doubleClickOnStartTest_opensNothingInTheWizard_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("double click") << true << 0;
+    // The same two clicks, far enough apart in time: the second one is the user's own.
+    QTest::newRow("two separate clicks") << false << 1;
+}
+
+void InputTest::doubleClickOnStartTest_opensNothingInTheWizard()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(int, pages);
+    UrlCatcher catcher;
+    ProgramFixture f;
+    frmMain *main = f.program->form<frmMain>();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    main->chkChakras[0]->setChecked(true);
+    const QPoint where = main->cmdTest->mapToGlobal(main->cmdTest->rect().center());
+
+    // Through the window system's path, where double clicks are paired.
+    QWindow *first = main->windowHandle();
+    QTest::mousePress(first, Qt::LeftButton, {}, first->mapFromGlobal(where));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(where));
+    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    QVERIFY(wizard);
+    // The wizard's discussion link lies right under the pointer.
+    wizard->move(where - wizard->Label61->mapTo(wizard, wizard->Label61->rect().center()));
+    QVERIFY(QTest::qWaitForWindowExposed(wizard));
+    if (doubleClick)
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 50;
+    QWindow *second = wizard->windowHandle();
+    QTest::mousePress(second, Qt::LeftButton, {}, second->mapFromGlobal(where));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, second->mapFromGlobal(where));
+
+    QCOMPARE(catcher.urls.size(), pages);
+    delete wizard;
+}
+
+void InputTest::linkActsOnlyOnAPressAndReleaseBothOnIt()
+{
+    UrlCatcher catcher;
+    ProgramFixture f; // the program watches every window's input
+    ClickableLabel link(QStringLiteral("a link"));
+    int clicks = 0;
+    connect(&link, &ClickableLabel::clicked, this, [&clicks] { ++clicks; });
+    link.resize(200, 30);
+    link.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&link));
+    QTest::mouseRelease(&link, Qt::LeftButton); // its press went elsewhere
+    QCOMPARE(clicks, 0);
+    QTest::mouseClick(&link, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QTest::mousePress(&link, Qt::LeftButton);
+    QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(250, 15)); // let go outside
+    QCOMPARE(clicks, 1);
+    // Held down, Enter and Space open the page once, not once per repeat.
+    link.setFocus();
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        sendKey(&link, QEvent::KeyPress, key, false);
+        for (int repeat = 0; repeat < 20; ++repeat) {
+            sendKey(&link, QEvent::KeyRelease, key, true);
+            sendKey(&link, QEvent::KeyPress, key, true);
+        }
+        sendKey(&link, QEvent::KeyRelease, key, false);
+    }
+    QCOMPARE(clicks, 3);
+}
+
+void InputTest::enterHeldDown_movesOnByOneQuestion()
+{
+    ProgramFixture f;
+    frmQuestions *wizard = startRootRun(f);
+    QVERIFY(wizard);
+    wizard->optAnswer[1]->setFocus(); // Enter on an answer means Next
+    // About a second of a held-down key: a press, then the window system's repeats.
+    sendKey(wizard->optAnswer[1], QEvent::KeyPress, Qt::Key_Return, false);
+    for (int repeat = 0; repeat < 30; ++repeat) {
+        sendKey(wizard->focusWidget(), QEvent::KeyRelease, Qt::Key_Return, true);
+        sendKey(wizard->focusWidget(), QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    sendKey(wizard->focusWidget(), QEvent::KeyRelease, Qt::Key_Return, false);
+    QCOMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 2 of 8"));
+    QCOMPARE(f.program->chakra.strAnswers.first(2), (QStringList{QStringLiteral("Yes"), QString()}));
+
+    // A held-down access key presses its button once too.
+    QTest::keyPress(wizard, Qt::Key_N, Qt::AltModifier);
+    for (int repeat = 0; repeat < 10; ++repeat)
+        QTest::simulateEvent(wizard, true, Qt::Key_N, Qt::AltModifier, QStringLiteral("n"), true);
+    QTest::keyRelease(wizard, Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 3 of 8"));
+    QTest::qWait(300); // an animated click would land within this
+    QCOMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 3 of 8"));
+    wizard->hide();
+    delete wizard;
+}
+
+void InputTest::wizardEnter_dependsOnTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("pages");
+    // Each starts on question 2, answered Yes on question 1.
+    QTest::newRow("on Next") << "cmdNext" << "Question No. 3 of 8" << 0;
+    QTest::newRow("on an answer") << "optAnswer_2" << "Question No. 3 of 8" << 0;
+    QTest::newRow("on Back") << "cmdBack" << "Question No. 1 of 8" << 0;
+    QTest::newRow("on a link") << "Label61" << "Question No. 2 of 8" << 1;
+}
+
+void InputTest::wizardEnter_dependsOnTheFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, counter);
+    QFETCH(int, pages);
+    UrlCatcher catcher;
+    ProgramFixture f;
+    frmQuestions *wizard = startRootRun(f);
+    QVERIFY(wizard);
+    QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
+    auto *target = wizard->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(wizard->lblQNo->text(), counter);
+    QCOMPARE(catcher.urls.size(), pages);
+    wizard->hide();
+    delete wizard;
+}
+
+void InputTest::enterOnAFocusedButton_pressesIt()
+{
+    // Buttons of the main windows, which Qt presses on Enter only inside dialogs.
+    ProgramFixture f;
+    frmMain *main = f.program->form<frmMain>();
+    main->show();
+    main->chkChakras[3]->setChecked(true);
+    main->cmdTest->setFocus();
+    QTest::keyClick(main->cmdTest, Qt::Key_Enter);
+    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    QVERIFY(wizard && wizard->isVisible());
+    // The test started by the button, not by leaving: no farewell.
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    wizard->hide();
+    delete wizard;
+    delete main;
+}
+
+void InputTest::result_arrivesWithTheFocusOnTheText()
+{
+    UrlCatcher catcher;
+    ProgramFixture f;
+    frmQuestions *wizard = startRootRun(f);
+    QVERIFY(wizard);
+    for (int p = 0; p < 8; ++p)
+        QTest::keyClick(wizard->cmdNext, Qt::Key_Return);
+    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmResult *view = f.program->forms.loaded<frmResult>();
+    QVERIFY(frame && view);
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QCOMPARE(QApplication::focusWidget(), view->RTB);
+    QCOMPARE(view->RTB->textCursor().position(), 0);
+    // One more Enter or Space after the last answer acts on nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(catcher.urls.isEmpty());
+    QVERIFY(frame->isVisible());
+    frame->hide();
+}
+
+QTEST_MAIN(InputTest)
+#include "tst_input.moc"
