@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "app/ClickableLabel.h"
 #include "app/modHelp.h"
+#include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/UrlFinder.h"
 #include "document/frmSave.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
@@ -729,6 +732,55 @@ struct PrintQueue
     }
 };
 
+// A print queue of the test's own that refuses every job, removed again when it goes, so that
+// the shared test queue never refuses another test's job.
+struct RefusingQueue
+{
+    QString name = QStringLiteral("lotuswheel-refusing-%1").arg(QCoreApplication::applicationPid());
+    QString error;
+
+    RefusingQueue()
+    {
+        runTool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                 QStringLiteral("file:///dev/null")},
+                error);
+        if (error.isEmpty())
+            runTool(QStringLiteral("cupsreject"), {name}, error);
+    }
+    ~RefusingQueue()
+    {
+        QString ignored;
+        runTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}, ignored);
+    }
+    Q_DISABLE_COPY_MOVE(RefusingQueue)
+};
+
+// A print system with scripted answers that keeps the jobs it is handed.
+class ScriptedPrintSystem final : public PrintSystem
+{
+public:
+    struct Job
+    {
+        QString printer;
+        QByteArray content;
+        QString title;
+    };
+    Answer defaultAnswer;
+    Answer jobAnswer;
+    QList<Job> jobs;
+
+    Answer defaultPrinter() override { return defaultAnswer; }
+    Answer printPdf(const QString &printer, const QString &file, const QString &title) override
+    {
+        QFile pdf(file);
+        jobs.append({printer, pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray(), title});
+        Answer answer = jobAnswer;
+        answer.printer = printer;
+        return answer;
+    }
+};
+
 // One word that pdftotext found on a page, with its box in points.
 struct PrintedWord
 {
@@ -882,8 +934,9 @@ private slots:
     void window_designAndModalUnload();
     void window_labelsOpenTheirPages_data();
     void window_labelsOpenTheirPages();
-    void clipboard_emptiedByTheDocument_data();
-    void clipboard_emptiedByTheDocument();
+    void clipboard_documentNeverCopiesNorEmpties_data();
+    void clipboard_documentNeverCopiesNorEmpties();
+    void document_readsWithKeysAndOpensLinks();
 
     // Saving
     void save_writesRtfUnderTheChosenName_data();
@@ -898,6 +951,10 @@ private slots:
     // Printing
     void print_wholeDocumentOnTheDefaultPrinter();
     void print_noDefaultPrinterSaysSoAndPrintsNothing();
+    void print_saysWhyThePrintSystemTookNoJob_data();
+    void print_saysWhyThePrintSystemTookNoJob();
+    void print_realPrintSystemSaysWhyNothingPrinted_data();
+    void print_realPrintSystemSaysWhyNothingPrinted();
     void printDocument_reportsAPrinterThatFails();
 
     // Links
@@ -1368,46 +1425,123 @@ void tst_document::window_labelsOpenTheirPages()
     QVERIFY(form->isVisible());
 }
 
-void tst_document::clipboard_emptiedByTheDocument_data()
+void tst_document::clipboard_documentNeverCopiesNorEmpties_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char *action : {"change", "click", "press", "release", "double-click", "move"})
+    for (const char *action :
+         {"composition", "move", "click", "double-click", "triple-click", "drag across",
+          "shift-click", "drag a word", "Ctrl+C", "Ctrl+A Ctrl+C", "Ctrl+A Ctrl+Ins",
+          "Shift+End Ctrl+C", "Ctrl+A Ctrl+X", "Ctrl+A Shift+Del", "context menu Copy"})
         QTest::newRow(action) << QString::fromLatin1(action);
 }
 
-void tst_document::clipboard_emptiedByTheDocument()
+void tst_document::clipboard_documentNeverCopiesNorEmpties()
 {
     QFETCH(QString, action);
+    // Another program's text is on the clipboard before the window opens and composes.
+    const QString kept = QStringLiteral("copied in another program");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(kept);
+    QCOMPARE(clipboard->text(), kept);
+
     ProgramFixture f;
     setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTextEdit *rtb = form->RTB;
+    QWidget *viewport = rtb->viewport();
+    const QPoint word = LinkWindow::pointAt(rtb, 8); // inside the introduction's first line
+    const QPoint later = LinkWindow::pointAt(rtb, 60);
+    const auto keys = [rtb](const QString &sequence) {
+        for (const QString &key : sequence.split(u' ')) {
+            const QKeySequence keySequence(key);
+            QVERIFY2(keySequence.count() == 1 && keySequence.toString() == key, qPrintable(key));
+            QTest::keySequence(rtb, keySequence);
+        }
+    };
+    bool menuShown = false;
 
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QStringLiteral("copied from the result"));
-    QCOMPARE(clipboard->text(), QStringLiteral("copied from the result"));
-    QWidget *viewport = form->RTB->viewport();
-    const QPoint inside(40, 30);
-    if (action == u"change")
-        form->RTB->textCursor().insertText(QStringLiteral("x"));
-    else if (action == u"click")
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, inside);
-    else if (action == u"press")
-        QTest::mousePress(viewport, Qt::RightButton, {}, inside);
-    else if (action == u"release")
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inside);
-    else if (action == u"double-click")
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, inside);
-    else // twice: a move to where the mouse already is would be no move
-        for (const QPoint &to : {inside, inside + QPoint(9, 4)})
+    if (action == u"move") {
+        for (const QPoint &to : {word, later}) // twice: a move to where it is would be no move
             QTest::mouseMove(viewport, to);
-    QCOMPARE(clipboard->text(), QString());
-    // Nothing held down for the next test (QTest's double click ends with the button down).
-    if (action == u"press")
-        QTest::mouseRelease(viewport, Qt::RightButton, {}, inside);
-    else if (action == u"double-click")
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inside);
+    } else if (action == u"click") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
+    } else if (action == u"double-click" || action == u"triple-click") {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
+        if (action == u"triple-click")
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
+        else
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, word);
+    } else if (action == u"drag across") {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, word);
+        QTest::mouseMove(viewport, later);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, later);
+    } else if (action == u"shift-click") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, later);
+    } else if (action == u"drag a word") {
+        // A selected word pressed and pulled would start a drag carrying the text.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, word);
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // no triple click
+        QTest::mousePress(viewport, Qt::LeftButton, {}, word);
+        QMouseEvent pull(QEvent::MouseMove, QPointF(word + QPoint(0, 60)),
+                         viewport->mapToGlobal(QPointF(word + QPoint(0, 60))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &pull);
+        QVERIFY(viewport->findChildren<QDrag *>().isEmpty());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, word + QPoint(0, 60));
+    } else if (action == u"context menu Copy") {
+        keys(QStringLiteral("Ctrl+A"));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, word, viewport->mapToGlobal(word));
+        QApplication::sendEvent(viewport, &request);
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            for (QAction *item : menu->actions()) {
+                if (item->objectName() == u"edit-copy" || item->objectName() == u"link-copy")
+                    item->trigger();
+            }
+            menu->close();
+        }
+    } else if (action.startsWith(u"Ctrl") || action.startsWith(u"Shift")) {
+        rtb->setFocus();
+        keys(action);
+    }
+
+    QCOMPARE(clipboard->text(), kept);
+    // Without a selection nothing can go out: not to the X11 primary selection either, which
+    // only a real X display has (the end-to-end journey checks that one).
+    QVERIFY(!rtb->textCursor().hasSelection());
+    QVERIFY(!menuShown);
+}
+
+void tst_document::document_readsWithKeysAndOpensLinks()
+{
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    auto *form = f.program->form<frmSave>();
+    QTextCursor(form->RTB->document()).insertText(QStringLiteral("See https://example.org/wheel "));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QScrollBar *bar = form->RTB->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(bar->maximum() > 0);
+
+    form->RTB->setFocus();
+    QTest::keyClick(form->RTB, Qt::Key_Down);
+    const int afterDown = bar->value();
+    QVERIFY(afterDown > 0);
+    QTest::keyClick(form->RTB, Qt::Key_PageDown);
+    QVERIFY(bar->value() > afterDown);
+    QTest::keyClick(form->RTB, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(form->RTB, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+
+    QTest::mouseClick(form->RTB->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(form->RTB, 8));
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/wheel"))});
+    form->hide();
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
@@ -1720,6 +1854,136 @@ void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
     // Qt hands a job to CUPS before print() returns, so one would be listed by now.
     QCOMPARE(jobsOn(queue.name, QStringLiteral("all")), jobsBefore);
     QCOMPARE(QFileInfo(queue.output).lastModified(), outputBefore);
+}
+
+void tst_document::print_saysWhyThePrintSystemTookNoJob_data()
+{
+    using Status = PrintSystem::Status;
+    QTest::addColumn<Status>("lookup");  // the answer to which printer is the default
+    QTest::addColumn<Status>("job");     // the answer to the job, when there is one
+    QTest::addColumn<QString>("detail"); // the print system's own words
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("jobs");
+    const QString notPrinted = QStringLiteral("Your chakra result was not printed: ");
+    const QString again = QStringLiteral(", then press Print again.");
+    QTest::newRow("no default printer")
+        << Status::NoDefaultPrinter << Status::Accepted << QString()
+        << notPrinted +
+               QStringLiteral("there is no default printer.\n\nSet up a printer as the "
+                              "default printer") +
+               again
+        << int(Prompts::Information) << 0;
+    const QString unreachable = notPrinted +
+                                QStringLiteral("the print service cannot be reached."
+                                               "\n\nMake sure that the print service "
+                                               "is running") +
+                                again;
+    QTest::newRow("service down before the job")
+        << Status::Unreachable << Status::Accepted << QString() << unreachable
+        << int(Prompts::Critical) << 0;
+    QTest::newRow("no print library")
+        << Status::Unavailable << Status::Accepted << QStringLiteral("libcups.so.2: not found")
+        << notPrinted + QStringLiteral("the printing library could not be loaded.\n\n"
+                                       "libcups.so.2: not found")
+        << int(Prompts::Critical) << 0;
+    QTest::newRow("not accepting jobs")
+        << Status::Accepted << Status::NotAcceptingJobs << QString()
+        << notPrinted +
+               QStringLiteral("the printer \"Office Laser\" is not accepting jobs.\n\n"
+                              "Let it accept jobs again, or make another printer the "
+                              "default printer") +
+               again
+        << int(Prompts::Critical) << 1;
+    QTest::newRow("service down at the job") << Status::Accepted << Status::Unreachable << QString()
+                                             << unreachable << int(Prompts::Critical) << 1;
+    QTest::newRow("refused for another reason")
+        << Status::Accepted << Status::Refused << QStringLiteral("Forbidden.")
+        << notPrinted +
+               QStringLiteral("the printer \"Office Laser\" did not take it.\n\nForbidden.")
+        << int(Prompts::Critical) << 1;
+    QTest::newRow("taken") << Status::Accepted << Status::Accepted << QString() << QString() << 0
+                           << 1;
+}
+
+void tst_document::print_saysWhyThePrintSystemTookNoJob()
+{
+    QFETCH(PrintSystem::Status, lookup);
+    QFETCH(PrintSystem::Status, job);
+    QFETCH(QString, detail);
+    QFETCH(QString, message);
+    QFETCH(int, style);
+    QFETCH(int, jobs);
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    auto scripted = std::make_unique<ScriptedPrintSystem>();
+    ScriptedPrintSystem &printing = *scripted;
+    form->setPrintSystem(std::move(scripted));
+    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail};
+    printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0};
+
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
+    } else {
+        QCOMPARE(f.prompts.calls.size(), 1);
+        QCOMPARE(f.prompts.calls[0].text, message);
+        QCOMPARE(f.prompts.calls[0].style, style);
+    }
+    QCOMPARE(printing.jobs.size(), jobs);
+    // What the print system is handed is the document laid out as a PDF file, one job.
+    for (const ScriptedPrintSystem::Job &handed : std::as_const(printing.jobs)) {
+        QCOMPARE(handed.printer, QStringLiteral("Office Laser"));
+        QCOMPARE(handed.title, QStringLiteral("Chakra Result"));
+        QVERIFY(handed.content.startsWith("%PDF-"));
+    }
+}
+
+void tst_document::print_realPrintSystemSaysWhyNothingPrinted_data()
+{
+    QTest::addColumn<bool>("serviceDown"); // else the default queue refuses jobs
+    QTest::newRow("queue refuses jobs") << false;
+    QTest::newRow("print service down") << true;
+}
+
+void tst_document::print_realPrintSystemSaysWhyNothingPrinted()
+{
+    QFETCH(bool, serviceDown);
+    QString error;
+    const PrintQueue queue = PrintQueue::fromEnvironment(error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    std::optional<RefusingQueue> refusing;
+    if (!serviceDown) {
+        refusing.emplace();
+        QVERIFY2(refusing->error.isEmpty(), qPrintable(refusing->error));
+    }
+    const QString printerName = serviceDown ? queue.name : refusing->name;
+    const QStringList jobsBefore = jobsOn(printerName, QStringLiteral("all"));
+
+    ProgramFixture f;
+    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    {
+        const EnvironmentOverride printer("PRINTER", printerName.toLocal8Bit());
+        std::optional<EnvironmentOverride> server;
+        if (serviceDown)
+            server.emplace("CUPS_SERVER", "/nonexistent/socket");
+        QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    }
+
+    QCOMPARE(f.prompts.calls.size(), 1);
+    const QString expected =
+        serviceDown ? QStringLiteral("Your chakra result was not printed: the print service "
+                                     "cannot be reached.")
+                    : QStringLiteral("Your chakra result was not printed: the printer \"%1\" is "
+                                     "not accepting jobs.")
+                          .arg(printerName);
+    QVERIFY2(f.prompts.calls[0].text.startsWith(expected + QStringLiteral("\n\n")),
+             qPrintable(f.prompts.calls[0].text));
+    QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
+    QCOMPARE(jobsOn(printerName, QStringLiteral("all")), jobsBefore);
 }
 
 void tst_document::printDocument_reportsAPrinterThatFails()

@@ -1,5 +1,6 @@
 #include "frmSave.h"
 
+#include "CupsPrintSystem.h"
 #include "RtfWriter.h"
 #include "app/AppInfo.h"
 #include "app/ClickableLabel.h"
@@ -11,7 +12,6 @@
 #include "modRTB.h"
 #include "result/DocumentText.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -33,17 +33,10 @@ namespace {
 // The margin QTextDocument::print itself would leave around the text: 2 cm, in the 96 dpi
 // units a document is laid out in.
 constexpr qreal PrintMargin = 2.0 / 2.54 * 96.0;
-
-// The result is the user's to read, not to copy out: the clipboard is emptied whenever they
-// could have put the document's text on it. Nothing is reported if that fails.
-void emptyClipboard()
-{
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->clear(QClipboard::Clipboard);
-}
 } // namespace
 
-frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
+frmSave::frmSave(Program &program)
+    : QDialog(nullptr), m_program(program), m_printSystem(std::make_unique<CupsPrintSystem>())
 {
     setObjectName(QStringLiteral("frmSave"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -61,6 +54,13 @@ frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
     RTB->setAccessibleName(tr("Your chakra result"));
     RTB->setGeometry(Twips::rect(120, 480, 9240, 4800));
     RTB->setReadOnly(true);
+    // The result is the user's to read, not to copy out. With no text interaction at all the
+    // control never holds a selection, so none of its text can reach the clipboard, the X11
+    // primary selection or a drag, and it has no context menu; the keys, the wheel and the
+    // scroll bar still scroll it, and links still open (link detection handles the clicks).
+    // Any interaction flag would bring copying back: the control copies on Ctrl+C and selects
+    // all on Ctrl+A whatever flags it has, unless it has none.
+    RTB->setTextInteractionFlags(Qt::NoTextInteraction);
     RTB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The document is black on white whatever the desktop's colours, as it is printed.
     QPalette paper = RTB->palette();
@@ -107,11 +107,6 @@ frmSave::frmSave(Program &program) : QDialog(nullptr), m_program(program)
     fraFullBrand = promotion.fraFullBrand;
     lblCobrand = promotion.lblCobrand;
     lblFullBrand = promotion.lblFullBrand;
-
-    connect(RTB, &QTextEdit::textChanged, this, &emptyClipboard);
-    // Moving the mouse over the document counts too, not only dragging.
-    RTB->viewport()->setMouseTracking(true);
-    RTB->viewport()->installEventFilter(this);
 
     Form_Load();
     RTB->setFocus();
@@ -266,6 +261,24 @@ bool frmSave::printDocument(const QTextDocument &document, QPrinter &printer, QS
     return true;
 }
 
+void frmSave::setPrintSystem(std::unique_ptr<PrintSystem> printSystem)
+{
+    m_printSystem = std::move(printSystem);
+}
+
+bool frmSave::printToPdf(const QTextDocument &document, const QString &printerName,
+                         const QString &path, QString &reason)
+{
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setDocName(tr("Chakra Result"));
+    // On the printer's own paper and margins, as Qt would lay it out to print there directly.
+    if (const QPrinterInfo info = QPrinterInfo::printerInfo(printerName); !info.isNull())
+        pdf.setPageLayout(QPrinter(info, QPrinter::HighResolution).pageLayout());
+    return printDocument(document, pdf, reason);
+}
+
 void frmSave::cmdPrint_Click()
 {
     // Nothing stays selected; the cursor is set only when something was, as setting it
@@ -275,24 +288,66 @@ void frmSave::cmdPrint_Click()
         RTB->setTextCursor(cursor);
     }
 
-    // Asked for the default by name: with none, Qt would quietly print on the first queue
-    // there is, or nowhere at all.
-    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
-    if (printerInfo.isNull()) {
-        m_program.prompts().MsgBox(
-            tr("Your chakra result was not printed: there is no default printer.\n\nSet up a "
-               "printer as the default printer, then press Print again."),
-            Prompts::Information);
+    // Qt prints without saying whether the print service took the job, and with no default
+    // printer it quietly prints on the first queue there is. So the print service is asked
+    // for the default itself, and handed the document, laid out as a PDF file, as one job
+    // whose answer it gives.
+    const PrintSystem::Answer destination = m_printSystem->defaultPrinter();
+    if (destination.status != PrintSystem::Status::Accepted) {
+        tellNotPrinted(destination);
         return;
     }
-    QPrinter printer(printerInfo, QPrinter::HighResolution);
-    printer.setDocName(tr("Chakra Result"));
     QString reason;
-    if (!printDocument(*RTB->document(), printer, reason)) {
-        m_program.prompts().MsgBox(tr("Your chakra result could not be printed on %1.\n\n%2")
-                                       .arg(printerInfo.printerName(), reason),
-                                   Prompts::Critical);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        reason = scratch.errorString();
+    } else {
+        const QString pdf = scratch.filePath(QStringLiteral("result.pdf"));
+        if (printToPdf(*RTB->document(), destination.printer, pdf, reason)) {
+            tellNotPrinted(m_printSystem->printPdf(destination.printer, pdf, tr("Chakra Result")));
+            return;
+        }
     }
+    m_program.prompts().MsgBox(
+        tr("Your chakra result could not be printed on %1.\n\n%2").arg(destination.printer, reason),
+        Prompts::Critical);
+}
+
+void frmSave::tellNotPrinted(const PrintSystem::Answer &answer)
+{
+    const QString detail = answer.detail.isEmpty() ? tr("Unknown error") : answer.detail;
+    QString text;
+    int style = Prompts::Critical;
+    switch (answer.status) {
+    case PrintSystem::Status::Accepted:
+        return;
+    case PrintSystem::Status::NoDefaultPrinter:
+        text = tr("Your chakra result was not printed: there is no default printer.\n\nSet up a "
+                  "printer as the default printer, then press Print again.");
+        style = Prompts::Information;
+        break;
+    case PrintSystem::Status::Unreachable:
+        text = tr("Your chakra result was not printed: the print service cannot be reached."
+                  "\n\nMake sure that the print service is running, then press Print again.");
+        break;
+    case PrintSystem::Status::NotAcceptingJobs:
+        text = tr("Your chakra result was not printed: the printer \"%1\" is not accepting jobs."
+                  "\n\nLet it accept jobs again, or make another printer the default printer, "
+                  "then press Print again.")
+                   .arg(answer.printer);
+        break;
+    case PrintSystem::Status::Refused:
+        text = tr("Your chakra result was not printed: the printer \"%1\" did not take it."
+                  "\n\n%2")
+                   .arg(answer.printer, detail);
+        break;
+    case PrintSystem::Status::Unavailable:
+        text = tr("Your chakra result was not printed: the printing library could not be "
+                  "loaded.\n\n%1")
+                   .arg(detail);
+        break;
+    }
+    m_program.prompts().MsgBox(text, style);
 }
 
 void frmSave::showEvent(QShowEvent *event)
@@ -313,21 +368,4 @@ void frmSave::closeEvent(QCloseEvent *event)
     // Unloading: the form is forgotten and goes; the link attachment goes with it.
     m_program.forms.forget(this);
     event->accept();
-}
-
-bool frmSave::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == RTB->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            emptyClipboard();
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

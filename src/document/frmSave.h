@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PrintSystem.h"
+
 #include <QDialog>
+#include <memory>
 
 class ClickableLabel;
 class Program;
@@ -46,6 +49,9 @@ public:
     ClickableLabel *lblCobrand = nullptr;
     ClickableLabel *lblFullBrand = nullptr;
 
+    // Print hands its job to this print system; tests put a scripted one in place of CUPS.
+    void setPrintSystem(std::unique_ptr<PrintSystem> printSystem);
+
     void cmdSave_Click();
     void cmdPrint_Click();
     void cmdExportPdf_Click();
@@ -55,12 +61,15 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool writeWhole(const QByteArray &bytes, const QString &path, QString &reason);
+    static bool printToPdf(const QTextDocument &document, const QString &printerName,
+                           const QString &path, QString &reason);
+    void tellNotPrinted(const PrintSystem::Answer &answer);
     void Form_Load();
     void centreOnScreen();
 
     Program &m_program;
+    std::unique_ptr<PrintSystem> m_printSystem;
 };

@@ -1,0 +1,170 @@
+#include "CupsPrintSystem.h"
+
+#include <QFile>
+#include <sys/socket.h>
+#include <type_traits>
+
+namespace {
+// The few parts of libcups.so.2's interface used here, declared by hand so that building needs
+// no CUPS headers; they are part of the library's stable binary interface.
+struct CupsDest // cups_dest_t
+{
+    char *name;
+    char *instance;
+    int isDefault;
+    int optionCount;
+    void *options;
+};
+using Http = void; // http_t, only ever handed back to the library
+
+// ipp_status_t values that get an answer of their own.
+constexpr int IppNotFound = 0x0406;
+constexpr int IppServiceUnavailable = 0x0503;
+constexpr int IppNotAcceptingJobs = 0x0506;
+
+// A server that does not answer within this time counts as unreachable.
+constexpr int ConnectTimeoutMs = 10000;
+} // namespace
+
+struct CupsPrintSystem::Api
+{
+    void (*cupsSetServer)(const char *server);
+    const char *(*cupsServer)();
+    int (*ippPort)();
+    int (*cupsEncryption)();
+    Http *(*httpConnect2)(const char *host, int port, void *addresses, int family, int encryption,
+                          int blocking, int msec, int *cancel);
+    void (*httpClose)(Http *http);
+    CupsDest *(*cupsGetNamedDest)(Http *http, const char *name, const char *instance);
+    void (*cupsFreeDests)(int count, CupsDest *dests);
+    int (*cupsPrintFile2)(Http *http, const char *name, const char *file, const char *title,
+                          int optionCount, void *options);
+    int (*cupsLastError)();
+    const char *(*cupsLastErrorString)();
+
+    QString lastErrorString() const { return QString::fromUtf8(cupsLastErrorString()); }
+};
+
+// One connection to the print server, closed when it goes.
+class CupsPrintSystem::Connection final
+{
+public:
+    explicit Connection(const Api &api) : m_api(api)
+    {
+        // The library remembers the server it first used; forgetting it here makes it read the
+        // environment and the client settings again.
+        m_api.cupsSetServer(nullptr);
+        m_http = m_api.httpConnect2(m_api.cupsServer(), m_api.ippPort(), nullptr, AF_UNSPEC,
+                                    m_api.cupsEncryption(), 1, ConnectTimeoutMs, nullptr);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            m_api.httpClose(m_http);
+        // Forgotten again, so that the next user of the library in this process (Qt's own
+        // printing among them) does not keep the server read here after the settings change.
+        m_api.cupsSetServer(nullptr);
+    }
+    Q_DISABLE_COPY_MOVE(Connection)
+
+    Http *http() const { return m_http; }
+
+private:
+    const Api &m_api;
+    Http *m_http = nullptr;
+};
+
+CupsPrintSystem::CupsPrintSystem() : m_library(QStringLiteral("cups"), 2) {}
+
+CupsPrintSystem::~CupsPrintSystem() = default;
+
+bool CupsPrintSystem::load(Answer &answer)
+{
+    if (m_api)
+        return true;
+    answer.status = Status::Unavailable;
+    if (!m_library.load()) {
+        answer.detail = m_library.errorString();
+        return false;
+    }
+    auto api = std::make_unique<Api>();
+    const auto resolve = [this, &answer](auto &function, const char *name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(m_library.resolve(name));
+        if (!function)
+            answer.detail = m_library.errorString();
+        return function != nullptr;
+    };
+    const bool complete =
+        resolve(api->cupsSetServer, "cupsSetServer") && resolve(api->cupsServer, "cupsServer") &&
+        resolve(api->ippPort, "ippPort") && resolve(api->cupsEncryption, "cupsEncryption") &&
+        resolve(api->httpConnect2, "httpConnect2") && resolve(api->httpClose, "httpClose") &&
+        resolve(api->cupsGetNamedDest, "cupsGetNamedDest") &&
+        resolve(api->cupsFreeDests, "cupsFreeDests") &&
+        resolve(api->cupsPrintFile2, "cupsPrintFile2") &&
+        resolve(api->cupsLastError, "cupsLastError") &&
+        resolve(api->cupsLastErrorString, "cupsLastErrorString");
+    if (!complete)
+        return false;
+    m_api = std::move(api);
+    answer.status = Status::Accepted;
+    return true;
+}
+
+PrintSystem::Answer CupsPrintSystem::defaultPrinter()
+{
+    Answer answer;
+    if (!load(answer))
+        return answer;
+    const Connection connection(*m_api);
+    if (!connection.http()) {
+        answer.status = Status::Unreachable;
+        return answer;
+    }
+    // The same default every CUPS program prints on: PRINTER or LPDEST, then the user's and
+    // the system's chosen default.
+    CupsDest *dest = m_api->cupsGetNamedDest(connection.http(), nullptr, nullptr);
+    if (!dest) {
+        // Any answer but "none" means the service gave no usable answer.
+        answer.status =
+            m_api->cupsLastError() == IppNotFound ? Status::NoDefaultPrinter : Status::Unreachable;
+        answer.detail = m_api->lastErrorString();
+        return answer;
+    }
+    answer.printer = QString::fromUtf8(dest->name);
+    m_api->cupsFreeDests(1, dest);
+    return answer;
+}
+
+PrintSystem::Answer CupsPrintSystem::printPdf(const QString &printer, const QString &file,
+                                              const QString &title)
+{
+    Answer answer;
+    answer.printer = printer;
+    if (!load(answer))
+        return answer;
+    const Connection connection(*m_api);
+    if (!connection.http()) {
+        answer.status = Status::Unreachable;
+        return answer;
+    }
+    answer.job = m_api->cupsPrintFile2(connection.http(), printer.toUtf8().constData(),
+                                       QFile::encodeName(file).constData(),
+                                       title.toUtf8().constData(), 0, nullptr);
+    if (answer.job > 0)
+        return answer;
+    answer.job = 0;
+    switch (m_api->cupsLastError()) {
+    case IppNotAcceptingJobs:
+        answer.status = Status::NotAcceptingJobs;
+        break;
+    case IppServiceUnavailable:
+        answer.status = Status::Unreachable;
+        break;
+    default:
+        answer.status = Status::Refused;
+        break;
+    }
+    answer.detail = m_api->lastErrorString();
+    return answer;
+}
