@@ -1,9 +1,11 @@
-"""The result document: saved through the real file dialog and read back by LibreOffice, and
-printed on a real print queue and read back from the PDF it wrote."""
+"""The result document: saved through the real file dialog and read back by LibreOffice,
+printed on a real print queue and read back from the PDF it wrote, and read with the mouse and
+the keys while another program holds the clipboard."""
 
 import os
 import re
 import subprocess
+import time
 import unicodedata
 import xml.etree.ElementTree as ET
 
@@ -14,6 +16,7 @@ from journey import ROOT_KEYS, Journey
 ROOT = "Root Chakra (Muladhara)"
 STATE_LINE = f"Your {ROOT} is OverActive"
 SAVE_DIALOG = r"^Save Your Chakra Result \.\.\.\.$"
+KEPT = "keep me"
 TEAL, BLACK = "#008080", "#000000"
 
 NS = {
@@ -137,6 +140,72 @@ class Document(Journey):
         for index, (_, runs) in enumerate(after):
             self.assertEqual(runs, {(index % 2 == 0, BLACK, "Verdana")}, after[index][0])
 
+    def serve_selection(self, selection, text):
+        """Another X client that owns the selection ("clipboard" or "primary") and serves text
+        from it until some other client takes the selection away, which ends it."""
+        server = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"],
+                                  env=self.x.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(server)
+        server.stdin.write(text.encode())
+        server.stdin.close()
+        a11y.eventually(lambda: self.selection(selection) == text, f"xclip serving the {selection}")
+        return server
+
+    def selection(self, selection):
+        """The text the selection's owner gives, or None when there is none."""
+        read = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.x.env,
+                              capture_output=True, timeout=20)
+        return read.stdout.decode() if read.returncode == 0 else None
+
+    def libraries_of(self, process):
+        with open(f"/proc/{process.pid}/maps") as maps:
+            return {os.path.basename(line.split()[-1]) for line in maps if "/" in line}
+
+    def test_another_programs_clipboard_and_selection_outlive_the_document(self):
+        servers = {selection: self.serve_selection(selection, KEPT)
+                   for selection in ("clipboard", "primary")}
+        self.launch()
+        window, _ = self.open_document()
+        text = self.ui.control(window, "text", "Your chakra result")
+        box = text.queryComponent().getExtents(a11y.pyatspi().DESKTOP_COORDS)
+        x_window = self.x_window_of(window)
+
+        def at(fx, fy):
+            return box.x + int(box.width * fx), box.y + int(box.height * fy)
+
+        def move(point):
+            self.x.xdotool("mousemove", str(point[0]), str(point[1]))
+
+        def drag(start, end):
+            move(start)
+            self.x.xdotool("mousedown", "1")
+            for step in range(1, 6):  # in steps, as a hand moves
+                move([a + (b - a) * step // 5 for a, b in zip(start, end)])
+            self.x.xdotool("mouseup", "1")
+
+        actions = [
+            ("the composition", lambda: None),
+            ("a mouse move", lambda: (move(at(0.3, 0.2)), move(at(0.6, 0.4)))),
+            ("a click", lambda: self.x.xdotool("click", "1")),
+            ("a selection dragged across the text", lambda: drag(at(0.05, 0.1), at(0.8, 0.5))),
+            ("a double click on a word", lambda: (move(at(0.1, 0.1)),
+                                                 self.x.xdotool("click", "--repeat", "2", "1"))),
+            ("Ctrl+A and Ctrl+C", lambda: self.x.key(x_window, "ctrl+a", "ctrl+c")),
+            ("Shift+Down and Ctrl+Insert", lambda: self.x.key(x_window, "shift+Down",
+                                                              "ctrl+Insert")),
+            ("a right click", lambda: self.x.xdotool("click", "3")),
+        ]
+        for what, action in actions:
+            action()
+            # Time for the program to handle what came; it would take the selections at once.
+            time.sleep(0.5)
+            for selection, server in servers.items():
+                self.assertEqual(self.selection(selection), KEPT, f"the {selection} after {what}")
+                self.assertIsNone(server.poll(), f"the {selection}'s owner ended after {what}")
+        self.shot("document")
+        self.assertEqual(self.window_kinds(), ["document", "result"])
+
     def print_queue(self):
         queue = os.environ.get("LOTUSWHEEL_TEST_PRINTER")
         output = os.environ.get("LOTUSWHEEL_TEST_PRINT_OUTPUT")
@@ -154,8 +223,10 @@ class Document(Journey):
     def test_print_sends_the_document_to_the_default_printer(self):
         queue, output = self.print_queue()
         # The queue is this program's default printer, whatever the machine's default is.
-        self.launch(PRINTER=queue)
+        process = self.launch(PRINTER=queue)
         window, asked = self.open_document()
+        # The print library is loaded when Print is pressed, not before.
+        self.assertNotIn("libcups.so.2", self.libraries_of(process))
         # The output file is shared by every job on the queue; should another job land between
         # ours and the reading, print again.
         for attempt in range(3):
@@ -172,6 +243,7 @@ class Document(Journey):
                 break
         else:
             self.fail(f"other jobs kept printing on {queue}; the output could not be told apart")
+        self.assertIn("libcups.so.2", self.libraries_of(process))
         self.assertEqual(printed.returncode, 0, f"pdftotext {output}: {printed.stderr}")
         page = os.path.join(journey.SHOTS, self.id().split(".")[-1] + "-printed-page")
         subprocess.run(["pdftoppm", "-png", "-r", "40", "-f", "1", "-l", "1", "-singlefile",
