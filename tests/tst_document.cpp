@@ -747,6 +747,9 @@ struct RefusingQueue
                 error);
         if (error.isEmpty())
             runTool(QStringLiteral("cupsreject"), {name}, error);
+        if (!error.isEmpty())
+            error.prepend(QStringLiteral("A print queue of the test's own needs the right to run "
+                                         "lpadmin (root or the lpadmin group): "));
     }
     ~RefusingQueue()
     {
@@ -1438,7 +1441,8 @@ void tst_document::clipboard_documentNeverCopiesNorEmpties_data()
 void tst_document::clipboard_documentNeverCopiesNorEmpties()
 {
     QFETCH(QString, action);
-    // Another program's text is on the clipboard before the window opens and composes.
+    // Text from elsewhere is on the clipboard before the window opens and composes (another
+    // program's, in the end-to-end journey).
     const QString kept = QStringLiteral("copied in another program");
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(kept);
