@@ -180,24 +180,29 @@ void AppTest::endProgram_nestedFromTheFarewellEndsThere()
 
 void AppTest::farewell_dismissingEndsTheProgram_data()
 {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("exit button") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("exit button") << "click";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Enter on the exit button") << "Enter";
+    QTest::newRow("Escape") << "Escape";
 }
 
 void AppTest::farewell_dismissingEndsTheProgram()
 {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
     ProgramFixture f;
     auto *farewell = f.program->form<frmFarewell>();
     farewell->show();
     QVERIFY(!farewell->lblFarewell->text().isEmpty());
     QCOMPARE(farewell->windowTitle(), QStringLiteral("Lotuswheel v1.95"));
     QVERIFY(!farewell->parentWidget());
-    if (closeBox)
+    if (how == QLatin1String("close"))
         farewell->close();
-    else
+    else if (how == QLatin1String("click"))
         QTest::mouseClick(farewell->cmdExit, Qt::LeftButton);
+    else // keys go to the focused control, the exit button
+        QTest::keyClick(farewell->cmdExit,
+                        how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
     QCOMPARE(f.endings, 1);
     QVERIFY(!f.program->forms.loaded<frmFarewell>());
     delete farewell;
@@ -304,15 +309,18 @@ void AppTest::about_contentAndLayout()
 void AppTest::about_enterAndEscapeClose_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("Escape") << int(Qt::Key_Escape);
-    QTest::newRow("OK clicked") << 0;
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard focus
+    QTest::newRow("Enter") << int(Qt::Key_Return) << "cmdOK";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << "cmdOK";
+    QTest::newRow("Escape on a link") << int(Qt::Key_Escape) << "lblHomePage";
+    QTest::newRow("OK clicked") << 0 << "cmdOK";
 }
 
 void AppTest::about_enterAndEscapeClose()
 {
     // Opened modally from the Help menu, as the user does; the box is driven from a timer.
     QFETCH(int, key);
+    QFETCH(QString, focus);
     ProgramFixture f;
     auto *main = f.program->form<frmMain>();
     main->show();
@@ -322,8 +330,11 @@ void AppTest::about_enterAndEscapeClose()
         QVERIFY(about);
         seen = true;
         QCOMPARE(f.program->forms.loaded<frmAbout>(), about);
+        auto *focused = about->findChild<QWidget *>(focus);
+        QVERIFY(focused);
+        focused->setFocus();
         if (key)
-            QTest::keyClick(about, Qt::Key(key));
+            QTest::keyClick(focused, Qt::Key(key));
         else
             QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     });

@@ -5,14 +5,21 @@
 #include "UrlCatcher.h"
 #include "app/ClickableLabel.h"
 #include "app/frmFarewell.h"
+#include "app/frmAbout.h"
 #include "app/frmMDI.h"
+#include "document/frmSave.h"
 #include "result/frmResult.h"
 #include "test/frmMain.h"
 #include "test/frmQuestions.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMultiMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
@@ -45,6 +52,38 @@ void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat)
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(to, &event);
 }
+// The access key of a caption: the letter after a single '&', lower case; none for "&&".
+QChar accessKey(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toLower();
+    }
+    return {};
+}
+
+// Every access key that Alt+letter reaches in a window: its buttons and the menu bar's titles,
+// as "letter: caption" for each caption that claims the letter.
+QMultiMap<QChar, QString> accessKeysOf(QWidget *window)
+{
+    QMultiMap<QChar, QString> keys;
+    for (auto *button : window->findChildren<QAbstractButton *>()) {
+        if (const QChar key = accessKey(button->text()); !key.isNull())
+            keys.insert(key, button->text());
+    }
+    if (auto *main = qobject_cast<QMainWindow *>(window)) {
+        for (QAction *title : main->menuBar()->actions()) {
+            if (const QChar key = accessKey(title->text()); !key.isNull())
+                keys.insert(key, title->text());
+        }
+    }
+    return keys;
+}
 } // namespace
 
 class InputTest final : public QObject
@@ -61,7 +100,10 @@ private slots:
     void wizardEnter_dependsOnTheFocus_data();
     void wizardEnter_dependsOnTheFocus();
     void enterOnAFocusedButton_pressesIt();
+    void enterOnAnyWindowsButton_clicksIt_data();
+    void enterOnAnyWindowsButton_clicksIt();
     void result_arrivesWithTheFocusOnTheText();
+    void accessKeys_noDuplicatesAmongOurOwnControls();
 };
 
 void InputTest::cleanup()
@@ -217,6 +259,49 @@ void InputTest::enterOnAFocusedButton_pressesIt()
     delete main;
 }
 
+void InputTest::enterOnAnyWindowsButton_clicksIt_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"cmdTest", "cmdNav_1", "Command3"}) // START TEST, Exit, Donate
+        QTest::addRow("selection %s", name) << "frmMain" << name;
+    for (const char *name : {"cmdStart", "cmdSave", "cmdDonate", "cmdExit"})
+        QTest::addRow("frame %s", name) << "frmMDI" << name;
+    for (const char *name : {"cmdSave", "cmdPrint", "cmdExportPdf"})
+        QTest::addRow("document %s", name) << "frmSave" << name;
+    QTest::addRow("farewell cmdExit") << "frmFarewell" << "cmdExit";
+    QTest::addRow("about cmdOK") << "frmAbout" << "cmdOK";
+}
+
+void InputTest::enterOnAnyWindowsButton_clicksIt()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    ProgramFixture f;
+    QWidget *form = nullptr;
+    if (window == QLatin1String("frmMain"))
+        form = f.program->form<frmMain>();
+    else if (window == QLatin1String("frmMDI"))
+        form = f.program->form<frmMDI>();
+    else if (window == QLatin1String("frmSave"))
+        form = f.program->form<frmSave>();
+    else if (window == QLatin1String("frmFarewell"))
+        form = f.program->form<frmFarewell>();
+    else
+        form = f.program->form<frmAbout>();
+    auto *target = form->findChild<QPushButton *>(button);
+    QVERIFY(target);
+    // Only whether Enter clicks the button is in question here, not what the click does.
+    target->disconnect();
+    QSignalSpy clicks(target, &QPushButton::clicked);
+    form->show();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicks.size(), 2);
+    form->hide();
+}
+
 void InputTest::result_arrivesWithTheFocusOnTheText()
 {
     UrlCatcher catcher;
@@ -238,6 +323,33 @@ void InputTest::result_arrivesWithTheFocusOnTheText()
     QVERIFY(catcher.urls.isEmpty());
     QVERIFY(frame->isVisible());
     frame->hide();
+}
+
+void InputTest::accessKeys_noDuplicatesAmongOurOwnControls()
+{
+    // The designed captions share some letters, and Alt+letter then moves between them as on
+    // the platform they come from; a caption of our own must take a letter of its own.
+    const QMultiMap<QString, QStringList> designedPairs{
+        {QStringLiteral("frmMDI"), {QStringLiteral("&Donate"), QStringLiteral("&Donate")}},
+        {QStringLiteral("frmMDI"), {QStringLiteral("&Save"), QStringLiteral("&Start Again")}},
+    };
+    ProgramFixture f;
+    const QList<QWidget *> windows{f.program->form<frmMain>(),  f.program->form<frmQuestions>(),
+                                   f.program->form<frmMDI>(),   f.program->form<frmSave>(),
+                                   f.program->form<frmAbout>(), f.program->form<frmFarewell>()};
+    QStringList clashes;
+    for (QWidget *window : windows) {
+        const QMultiMap<QChar, QString> keys = accessKeysOf(window);
+        for (const QChar key : keys.uniqueKeys()) {
+            QStringList captions = keys.values(key);
+            if (captions.size() < 2)
+                continue;
+            captions.sort();
+            if (!designedPairs.values(window->objectName()).contains(captions))
+                clashes << window->objectName() + QStringLiteral(": ") + captions.join(u", ");
+        }
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u"; ")));
 }
 
 QTEST_MAIN(InputTest)

@@ -72,7 +72,7 @@ void PdfExportTest::cleanup()
 
 void PdfExportTest::export_writesTheWholeDocument()
 {
-    QCOMPARE(m_form->cmdExportPdf->text(), QStringLiteral("Export &PDF"));
+    QCOMPARE(m_form->cmdExportPdf->text(), QStringLiteral("&Export PDF"));
     const QString path = m_folder->filePath(QStringLiteral("result"));
     m_fixture->prompts.savePaths.enqueue(path);
     QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "Twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -32,6 +33,14 @@ frmFarewell::frmFarewell(Program &program) : QWidget(nullptr), m_program(program
 }
 
 void frmFarewell::cmdExit_Click() { m_program.EndProgram(); }
+
+void frmFarewell::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        cmdExit_Click();
+    else
+        QWidget::keyPressEvent(event);
+}
 
 void frmFarewell::closeEvent(QCloseEvent *event)
 {

@@ -22,6 +22,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape dismisses the form as its exit button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Program &m_program;

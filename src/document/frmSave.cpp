@@ -90,7 +90,7 @@ frmSave::frmSave(Program &program)
     cmdPrint->setAutoDefault(false);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSave::cmdPrint_Click);
 
-    cmdExportPdf = new QPushButton(tr("Export &PDF"), this);
+    cmdExportPdf = new QPushButton(tr("&Export PDF"), this);
     cmdExportPdf->setObjectName(QStringLiteral("cmdExportPdf"));
     cmdExportPdf->setGeometry(Twips::rect(3030, 5400, 1335, 435));
     cmdExportPdf->setAutoDefault(false);
