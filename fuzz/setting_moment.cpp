@@ -90,9 +90,22 @@ void checkWritesBack(const QDateTime &moment, const QLocale &locale, const char 
                visible(text));
     const auto back = ReminderRule::parseMoment(text, locale);
     FUZZ_CHECK(back.has_value(), origin, locale.name(), moment, visible(text));
+    FUZZ_CHECK(ReminderRule::storedDate(text, locale, QDate(2000, 1, 1)) == back->date(), origin,
+               locale.name(), moment, visible(text));
     const QDateTime expected = moment.addMSecs(-moment.time().msec());
     FUZZ_CHECK(*back == expected || sameWallClockInRepeatedHour(*back, expected, locale), origin,
                locale.name(), moment, visible(text), *back);
+}
+
+// Whatever the stored text, its date is a valid one or none; a text a locale reads exactly
+// names the date of that moment.
+void checkDate(const QString &text, const QLocale &locale, const QDate &today, const char *origin)
+{
+    const auto date = ReminderRule::storedDate(text, locale, today);
+    FUZZ_CHECK(!date || date->isValid(), origin, locale.name(), visible(text));
+    const auto moment = ReminderRule::parseMoment(text, locale);
+    if (moment)
+        FUZZ_CHECK(date == moment->date(), origin, locale.name(), visible(text), *moment);
 }
 
 void checkParsed(const QString &text, const QLocale &locale, const char *origin)
@@ -109,24 +122,24 @@ void checkParsed(const QString &text, const QLocale &locale, const char *origin)
 void checkCalendarDays(const QDateTime &a, const QDateTime &b, int dayOffset)
 {
     using ReminderRule::calendarDays;
-    const qint64 ab = calendarDays(a, b);
-    FUZZ_CHECK(calendarDays(b, a) == -ab, a, b);
-    FUZZ_CHECK(calendarDays(a, a) == 0, a);
+    const QDate bDate = b.toLocalTime().date();
+    const qint64 ab = calendarDays(a, bDate);
+    FUZZ_CHECK(calendarDays(b, a.toLocalTime().date()) == -ab, a, b);
+    FUZZ_CHECK(calendarDays(a, a.toLocalTime().date()) == 0, a);
     // The same instant in another time representation is the same local date.
-    FUZZ_CHECK(calendarDays(a.toUTC(), b) == ab, a, b);
-    FUZZ_CHECK(calendarDays(a, b.toOffsetFromUtc(13 * 3600)) == ab, a, b);
-    // Noon on a day and noon k days later are k calendar days apart, however long the days were
-    // (summer time makes some 23 or 25 hours).
+    FUZZ_CHECK(calendarDays(a.toUTC(), bDate) == ab, a, b);
+    FUZZ_CHECK(calendarDays(a.toOffsetFromUtc(13 * 3600), bDate) == ab, a, b);
+    // Noon on a day and the date k days later are k calendar days apart, however long the days
+    // were (summer time makes some 23 or 25 hours).
     const QDateTime noon(a.toLocalTime().date(), QTime(12, 0));
     if (noon.isValid()) {
-        const QDateTime later = noon.addDays(dayOffset);
+        const QDate later = noon.date().addDays(dayOffset);
         if (later.isValid())
             FUZZ_CHECK(calendarDays(noon, later) == dayOffset, noon, dayOffset);
-        // One second before midnight and midnight are a calendar day apart, a second later.
+        // One second before midnight is a calendar day from the next date.
         const QDateTime lastSecond(noon.date(), QTime(23, 59, 59));
-        const QDateTime midnight(noon.date().addDays(1), QTime(0, 0));
-        if (lastSecond.isValid() && midnight.isValid() && lastSecond < midnight)
-            FUZZ_CHECK(calendarDays(lastSecond, midnight) == 1, lastSecond, midnight);
+        if (lastSecond.isValid())
+            FUZZ_CHECK(calendarDays(lastSecond, noon.date().addDays(1)) == 1, lastSecond);
     }
 }
 
@@ -189,6 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkCodec(utf16);
 
     // The moment as a person might type it into the file, and as the store hands it over.
+    const QDate today = QDate(2026, 1, 1).addDays(qint64(dayOffset) * 30);
+    checkDate(QString::fromUtf8(payload), locale, today, "typed");
+    checkDate(DecodeSetting(latin1), locale, today, "stored");
     checkParsed(QString::fromUtf8(payload), locale, "typed");
     checkParsed(DecodeSetting(latin1), locale, "stored");
     checkParsed(QString::fromUtf8(payload).trimmed(), QLocale::c(), "typed, C");

@@ -10,11 +10,18 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+#include <time.h>
 
 namespace {
 
@@ -80,7 +87,49 @@ QByteArray confWithValue(const QByteArray &value)
     return QByteArray("[Settings]\n%99%CA%C7%B6%C9%BE%C4%C3=") + value + '\n';
 }
 
+// A settings file holding the given text as the program stores it.
+QByteArray confWithText(const QString &text)
+{
+    return confWithValue(EncodeSetting(text).toUtf8());
+}
+
+// Sets the local time zone for as long as it lives; an empty name leaves the zone alone.
+class LocalZone final
+{
+public:
+    explicit LocalZone(const QByteArray &zone)
+        : m_old(qgetenv("TZ")), m_hadOld(qEnvironmentVariableIsSet("TZ"))
+    {
+        if (zone.isEmpty())
+            return;
+        m_changed = true;
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (!m_changed)
+            return;
+        if (m_hadOld)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    Q_DISABLE_COPY_MOVE(LocalZone)
+
+private:
+    QByteArray m_old;
+    bool m_hadOld;
+    bool m_changed = false;
+};
+
+// How the settings file's lock was left behind.
+enum class LeftLock { Folder, Garbage, HeldHere, HeldByLiveProcess, LeftByDeadProcess };
+
 } // namespace
+
+Q_DECLARE_METATYPE(LeftLock)
 
 // Catches the pages the program opens; QDesktopServices needs a slot to call.
 class UrlCatcher final : public QObject
@@ -123,6 +172,10 @@ private slots:
     void reminderFollowsLocale();
     void unreadableValue_countsAsFirstRun_data();
     void unreadableValue_countsAsFirstRun();
+    void countsByTheStoredDate_data();
+    void countsByTheStoredDate();
+    void lockedSettings_startUpGoesOn_data();
+    void lockedSettings_startUpGoesOn();
     void settingsPathIsFolder_noPromptNoCrash();
     void defaultSettingsName_isExecutableBaseName();
 
@@ -132,6 +185,8 @@ private:
     QString storedText() const;
     QByteArray fileBytes() const;
     bool writeFile(const QByteArray &bytes) const;
+    QByteArray lockTextFor(qint64 pid, const QString &appName) const;
+    qint64 startSleeper();
 
     QTemporaryDir m_configHome;
     int m_runNumber = 0;
@@ -139,6 +194,8 @@ private:
     ScriptedClock m_clock;
     ScriptedPrompts m_prompts;
     UrlCatcher m_urls;
+    std::unique_ptr<QLockFile> m_heldLock;
+    QProcess m_sleeper;
 };
 
 void TestUpdate::initTestCase()
@@ -160,6 +217,11 @@ void TestUpdate::init()
 
 void TestUpdate::cleanup()
 {
+    m_heldLock.reset();
+    if (m_sleeper.state() != QProcess::NotRunning) {
+        m_sleeper.kill();
+        m_sleeper.waitForFinished();
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(m_prompts.saveDialogs, 0);
@@ -195,6 +257,30 @@ bool TestUpdate::writeFile(const QByteArray &bytes) const
 {
     QFile file(confPath());
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What QLockFile writes into a lock it holds, as if the given process held it.
+QByteArray TestUpdate::lockTextFor(qint64 pid, const QString &appName) const
+{
+    const QString scratch = m_configHome.path() + QStringLiteral("/scratch.lock");
+    QLockFile lock(scratch);
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(scratch);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 3)
+        return {};
+    lines[0] = QByteArray::number(pid);
+    lines[1] = appName.toUtf8();
+    return lines.join('\n');
+}
+
+qint64 TestUpdate::startSleeper()
+{
+    m_sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    return m_sleeper.waitForStarted() ? m_sleeper.processId() : 0;
 }
 
 // --- The codec -------------------------------------------------------------------------------
@@ -319,9 +405,14 @@ void TestUpdate::everyLocaleReadsBackWhatItWrote()
                                       at(2031, 12, 31, 23, 59, 59), at(2099, 1, 2, 13, 4, 5)};
     for (const QDateTime &moment : moments) {
         const QString stored = EncodeSetting(ReminderRule::momentText(moment, locale));
-        const auto back = ReminderRule::parseMoment(DecodeSetting(stored), locale);
-        QVERIFY2(back.has_value(), qPrintable(DecodeSetting(stored)));
+        const QString text = DecodeSetting(stored);
+        const auto back = ReminderRule::parseMoment(text, locale);
+        QVERIFY2(back.has_value(), qPrintable(text));
         QCOMPARE(*back, moment);
+        QCOMPARE(ReminderRule::storedDate(text, locale, QDate(1990, 1, 1)), moment.date());
+        // Read after a switch to another locale, the search through all locales finds this one's
+        // reading; on the very day, no other reading can come nearer to today.
+        QCOMPARE(ReminderRule::storedDate(text, QLocale::c(), moment.date()), moment.date());
     }
 }
 
@@ -506,7 +597,6 @@ void TestUpdate::unreadableValue_countsAsFirstRun_data()
     };
     QTest::newRow("not a date") << confWithValue(encoded("hello there"));
     QTest::newRow("no such day") << confWithValue(encoded("31 Feb 2024 09:05:03"));
-    QTest::newRow("another locale's text") << confWithValue(encoded("07.03.2024 09:05:03"));
     QTest::newRow("plain, not encoded") << confWithValue("7 Mar 2024 09:05:03");
     QTest::newRow("empty value") << confWithValue("");
     QTest::newRow("a list, not a text") << confWithValue(encoded("7 Mar 2024") + ", 1");
@@ -533,6 +623,143 @@ void TestUpdate::unreadableValue_countsAsFirstRun()
 
     QVERIFY(m_prompts.texts.isEmpty());
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
+}
+
+void TestUpdate::countsByTheStoredDate_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<QString>("text");
+    // The date the text must be read as; none when no locale reads a date in it.
+    QTest::addColumn<QDate>("date");
+
+    const QByteArray berlin("Europe/Berlin");
+    // Clocks in Berlin go from 02:00 straight to 03:00 that night: 02:30 is no moment there.
+    QTest::newRow("skipped hour, de_DE") << berlin << "de_DE"
+                                         << "29.03.2026 02:30:00" << QDate(2026, 3, 29);
+    QTest::newRow("skipped hour, C") << berlin << "C"
+                                     << "29 Mar 2026 02:30:00" << QDate(2026, 3, 29);
+    QTest::newRow("de_DE text read under en_US") << QByteArray() << "en_US"
+                                                 << "07.03.2026 09:05:03" << QDate(2026, 3, 7);
+    QTest::newRow("en_US text read under de_DE") << QByteArray() << "de_DE"
+                                                 << "3/17/2026 9:05:03 PM" << QDate(2026, 3, 17);
+    // en_US reads 4 March, en_AU 3 April. Up to 3 April only 4 March has come; from then on
+    // 3 April is the later of the two past dates.
+    QTest::newRow("3 April or 4 March, before 3 April")
+        << QByteArray() << "de_DE"
+        << "03/04/2026 10:00:00 AM" << QDate(2026, 3, 4);
+    // On day 14 and 15 after 3 April both readings lie in the past.
+    QTest::newRow("3 April or 4 March, after 3 April")
+        << QByteArray() << "de_DE"
+        << "03/04/2026 10:00:00 AM" << QDate(2026, 4, 3);
+    QTest::newRow("no such day in any locale") << QByteArray() << "en_US"
+                                               << "31.02.2026 09:05:03" << QDate();
+    QTest::newRow("no date at all") << QByteArray() << "de_DE"
+                                    << "hello there" << QDate();
+}
+
+void TestUpdate::countsByTheStoredDate()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, localeName);
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const LocalZone localZone(zone);
+    const QLocale locale = localeNamed(localeName);
+    QVERIFY(writeFile(confWithText(text)));
+    const QByteArray before = fileBytes();
+    // Text with no date is counted from the run that finds it, like a first run.
+    const QDate start = date.isValid() ? date : QDate(2026, 3, 1);
+    const QDateTime day14(start.addDays(14), QTime(23, 0));
+
+    m_clock.set({day14});
+    runReminder(locale);
+    QCOMPARE(m_prompts.texts.size(), 0);
+    if (date.isValid())
+        QCOMPARE(fileBytes(), before);
+    else
+        QCOMPARE(ReminderRule::parseMoment(storedText(), locale), day14);
+
+    m_clock.set({QDateTime(start.addDays(15), QTime(8, 0))});
+    runReminder(locale);
+    QCOMPARE(m_prompts.texts.size(), date.isValid() ? 1 : 0);
+}
+
+void TestUpdate::lockedSettings_startUpGoesOn_data()
+{
+    QTest::addColumn<LeftLock>("leftLock");
+    // Whether the lock is taken over, so that the reminder asks and stores as usual.
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("folder in the lock's place") << LeftLock::Folder << false;
+    QTest::newRow("unreadable lock file") << LeftLock::Garbage << false;
+    QTest::newRow("held by this process") << LeftLock::HeldHere << false;
+    QTest::newRow("held by a live process") << LeftLock::HeldByLiveProcess << false;
+    QTest::newRow("left by a process that has ended") << LeftLock::LeftByDeadProcess << true;
+}
+
+void TestUpdate::lockedSettings_startUpGoesOn()
+{
+    QFETCH(LeftLock, leftLock);
+    QFETCH(bool, stored);
+    const QDateTime first = at(2024, 3, 1, 10, 0);
+    m_clock.set({first});
+    runReminder();
+    const QByteArray before = fileBytes();
+    QVERIFY(!before.isEmpty());
+
+    const QString lockPath = confPath() + QStringLiteral(".lock");
+    switch (leftLock) {
+    case LeftLock::Folder:
+        QVERIFY(QDir().mkpath(lockPath));
+        break;
+    case LeftLock::Garbage: {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly) && lock.write("\x01\xFFnot a lock") > 0);
+        break;
+    }
+    case LeftLock::HeldHere:
+        m_heldLock = std::make_unique<QLockFile>(lockPath);
+        QVERIFY(m_heldLock->tryLock(0));
+        break;
+    case LeftLock::HeldByLiveProcess:
+    case LeftLock::LeftByDeadProcess: {
+        const qint64 pid = startSleeper();
+        QVERIFY(pid > 0);
+        if (leftLock == LeftLock::LeftByDeadProcess) {
+            m_sleeper.kill();
+            QVERIFY(m_sleeper.waitForFinished());
+        }
+        const QByteArray text = lockTextFor(pid, QStringLiteral("sleep"));
+        QVERIFY(!text.isEmpty());
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly) && lock.write(text) == text.size());
+        break;
+    }
+    }
+
+    // The bound only tells a stall from a short wait; it is no speed goal.
+    const auto startUpReturns = [this](const QDateTime &now) {
+        m_clock.set({now});
+        QElapsedTimer timer;
+        timer.start();
+        runReminder();
+        return timer.elapsed() < 5000;
+    };
+
+    // A due reminder: its answer can only be kept when the lock can be had.
+    const QDateTime day15 = at(2024, 3, 16, 10, 0);
+    QVERIFY(startUpReturns(day15));
+    QCOMPARE(m_prompts.texts.size(), stored ? 1 : 0);
+    if (stored)
+        QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), day15);
+    else
+        QCOMPARE(fileBytes(), before);
+
+    // A first run.
+    QVERIFY(QFile::remove(confPath()));
+    QVERIFY(startUpReturns(day15));
+    QCOMPARE(QFileInfo::exists(confPath()), stored);
 }
 
 void TestUpdate::settingsPathIsFolder_noPromptNoCrash()

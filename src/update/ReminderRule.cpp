@@ -2,10 +2,21 @@
 
 #include "SettingCodec.h"
 
+#include <QSet>
+
 namespace {
-QString fixedFormat()
+// A moment's text: its date, one space, its time.
+struct MomentFormat
 {
-    return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    QString date;
+    QString time;
+
+    QString joined() const { return date + QLatin1Char(' ') + time; }
+};
+
+MomentFormat fixedFormat()
+{
+    return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
 }
 
 bool isZoneSeparator(QChar ch)
@@ -13,12 +24,10 @@ bool isZoneSeparator(QChar ch)
     return ch == QLatin1Char(' ') || ch == QLatin1Char(',') || ch == QLatin1Char('(');
 }
 
-// The locale's short date and long time, rewritten so that its text parses back to the same
-// second. Quoted literals are copied untouched.
-QString localeFormat(const QLocale &locale)
+// A locale's format rewritten so that its text parses back to the same second. Quoted literals
+// are copied untouched.
+QString readableFormat(const QString &format)
 {
-    const QString format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                           locale.timeFormat(QLocale::LongFormat);
     QString result;
     qsizetype i = 0;
     while (i < format.size()) {
@@ -53,10 +62,109 @@ QString localeFormat(const QLocale &locale)
     return result;
 }
 
+// The locale's short date and long time. A zone name at the start of the time leaves a space
+// there, which the one space between date and time already gives.
+MomentFormat localeFormat(const QLocale &locale)
+{
+    return {readableFormat(locale.dateFormat(QLocale::ShortFormat)),
+            readableFormat(locale.timeFormat(QLocale::LongFormat)).trimmed()};
+}
+
 // True when every character keeps its identity through the setting's encoding.
 bool storable(const QString &text)
 {
     return DecodeSetting(EncodeSetting(text)) == text;
+}
+
+// No locale writes a moment half this long. Longer text is read no further: trying every split
+// of it under every locale would only hold up start-up.
+constexpr qsizetype longestMomentText = 64;
+
+// The date of a text written in the given format. Date and time are read apart because a local
+// time the clock skipped makes no valid moment, and the date is all that counts.
+std::optional<QDate> dateIn(const QString &text, const QLocale &locale, const MomentFormat &format)
+{
+    for (qsizetype space = text.indexOf(QLatin1Char(' ')); space >= 0;
+         space = text.indexOf(QLatin1Char(' '), space + 1)) {
+        const QDate date = locale.toDate(text.left(space), format.date);
+        if (date.isValid() && locale.toTime(text.mid(space + 1), format.time).isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> isoDate(const QString &text)
+{
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    if (moment.isValid())
+        return moment.date();
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid())
+        return date;
+    return std::nullopt;
+}
+
+// Whether a reading is nearer to today than the best so far, a date not after today before one
+// after it: of two readings, the later past one means the fewer reminders.
+bool nearer(const QDate &reading, const std::optional<QDate> &best, const QDate &today)
+{
+    if (!best)
+        return true;
+    const bool readingPast = reading <= today;
+    if (readingPast != (*best <= today))
+        return readingPast;
+    return readingPast ? reading > *best : reading < *best;
+}
+
+struct Reader
+{
+    QLocale locale;
+    MomentFormat format;
+};
+
+// What decides how a locale reads a moment's text: its formats, its digits and, where the
+// formats use them, its month and day names and day-period texts.
+QString readerKey(const QLocale &locale, const MomentFormat &format)
+{
+    QStringList parts = {format.joined(), locale.zeroDigit(), locale.groupSeparator()};
+    if (format.date.contains(QLatin1String("MMM"))) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat})
+                parts << locale.monthName(month, type) << locale.standaloneMonthName(month, type);
+        }
+    }
+    if (format.date.contains(QLatin1String("ddd"))) {
+        for (int day = 1; day <= 7; ++day) {
+            for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat})
+                parts << locale.dayName(day, type) << locale.standaloneDayName(day, type);
+        }
+    }
+    if (format.time.contains(QLatin1Char('a'), Qt::CaseInsensitive))
+        parts << locale.amText() << locale.pmText();
+    return parts.join(QLatin1Char('\n'));
+}
+
+// One locale for each way of reading a moment's text. Most locales share their way with others:
+// there are about a quarter as many ways as locales, and trying each way once keeps the search
+// through all of them quick.
+const QList<Reader> &everyReader()
+{
+    static const QList<Reader> readers = [] {
+        QList<Reader> result;
+        QSet<QString> seen;
+        const QList<QLocale> locales = QLocale::matchingLocales(
+            QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : locales) {
+            const MomentFormat format = localeFormat(locale);
+            const QString key = readerKey(locale, format);
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                result.append({locale, format});
+            }
+        }
+        return result;
+    }();
+    return readers;
 }
 } // namespace
 
@@ -65,27 +173,51 @@ namespace ReminderRule {
 QString momentText(const QDateTime &moment, const QLocale &locale)
 {
     const QDateTime local = moment.toLocalTime();
-    const QString text = locale.toString(local, localeFormat(locale));
+    const QString text = locale.toString(local, localeFormat(locale).joined());
     if (storable(text))
         return text;
-    return QLocale::c().toString(local, fixedFormat());
+    return QLocale::c().toString(local, fixedFormat().joined());
 }
 
 std::optional<QDateTime> parseMoment(const QString &text, const QLocale &locale)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QDateTime moment = locale.toDateTime(text, localeFormat(locale));
+    QDateTime moment = locale.toDateTime(text, localeFormat(locale).joined());
     if (!moment.isValid())
-        moment = QLocale::c().toDateTime(text, fixedFormat());
+        moment = QLocale::c().toDateTime(text, fixedFormat().joined());
     if (!moment.isValid())
         return std::nullopt;
     return moment;
 }
 
-qint64 calendarDays(const QDateTime &from, const QDateTime &to)
+std::optional<QDate> storedDate(const QString &text, const QLocale &locale, const QDate &today)
 {
-    return from.toLocalTime().date().daysTo(to.toLocalTime().date());
+    if (text.isEmpty() || text.size() > longestMomentText)
+        return std::nullopt;
+    if (const auto date = dateIn(text, locale, localeFormat(locale)))
+        return date;
+    const QLocale c = QLocale::c();
+    if (const auto date = dateIn(text, c, localeFormat(c)))
+        return date;
+    if (const auto date = dateIn(text, c, fixedFormat()))
+        return date;
+    if (const auto date = isoDate(text))
+        return date;
+
+    // Written under another locale, such as the one the user had before.
+    std::optional<QDate> best;
+    for (const Reader &other : everyReader()) {
+        const auto date = dateIn(text, other.locale, other.format);
+        if (date && nearer(*date, best, today))
+            best = date;
+    }
+    return best;
+}
+
+qint64 calendarDays(const QDateTime &now, const QDate &date)
+{
+    return now.toLocalTime().date().daysTo(date);
 }
 
 bool isDue(qint64 d1, qint64 d2)

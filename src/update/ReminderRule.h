@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -21,13 +22,21 @@ QString momentText(const QDateTime &moment, const QLocale &locale);
 // when the text is not such a moment.
 std::optional<QDateTime> parseMoment(const QString &text, const QLocale &locale);
 
-// Calendar days from one moment to another: the number of midnights between their local dates,
-// negative when the second lies before the first. Elapsed hours play no part.
-qint64 calendarDays(const QDateTime &from, const QDateTime &to);
+// The calendar date a stored text names, however the clock and the locale have changed since
+// it was written. Only the date counts, so a time the clock skips (the hour summer time leaves
+// out) does not spoil it. The text is read under the given locale, then in the C locale and as
+// ISO 8601, and only when none of these reads it, under every locale Qt knows. Readings of other
+// locales may disagree ("03/04/2026" is 3 April or 4 March); the one nearest to today wins,
+// a date not after today before one after it. Nothing when no locale reads a date.
+std::optional<QDate> storedDate(const QString &text, const QLocale &locale, const QDate &today);
 
-// d1 and d2 are calendar days from now to the stored moment, each from its own reading of the
-// clock. The reminder is due once the stored moment lies 15 or more calendar days in the past,
-// or as far in the future (a clock that was set back).
+// Calendar days from now to a date: the number of midnights between now's local date and that
+// date, negative when the date lies before now. Elapsed hours play no part.
+qint64 calendarDays(const QDateTime &now, const QDate &date);
+
+// d1 and d2 are calendar days from now to the stored date, each from its own reading of the
+// clock. The reminder is due once the stored date lies 15 or more calendar days in the past, or
+// as far in the future (a clock that was set back).
 bool isDue(qint64 d1, qint64 d2);
 
 } // namespace ReminderRule
