@@ -1,7 +1,13 @@
-// Times start-up and reads peak memory of the program and of a bare Qt window on the same X
-// display, taking turns run by run so that both see the same machine load:
+// Times start-up and reads peak memory of the program and of two bare Qt windows on the same X
+// display, taking turns run by run so that all of them see the same machine load, and counts
+// the instructions each executes until its window is mapped:
 //
-//   bench_startup RUNS SETTLE_MS REAL_PATH REAL_TITLE BARE_PATH BARE_TITLE [STEPS_PATH]
+//   bench_startup RUNS SETTLE_MS REAL_PATH REAL_TITLE BARE_PATH BARE_TITLE LINKED_PATH
+//                 [--extra NAMES] [--count VALGRIND COUNTS PROFILE_DIR] [--steps STEPS_PATH]
+//
+// BARE_PATH is the bare window linked with Qt Widgets only; LINKED_PATH is the same window
+// linked with every library the program links (NAMES, the libraries it loads beyond the bare
+// one, only label its rows). Its title is BARE_TITLE too.
 //
 // Start-up is counted from just before the process is spawned until the X server reports
 // that a top-level window with the given title has been mapped (a MapNotify on the root
@@ -12,7 +18,14 @@
 // Prints result rows, tab-separated: measure, median, spread, anchor, anchor median, ratio,
 // goal, verdict.
 //
-// With STEPS_PATH (bench_startup_steps), it also runs the start-up in stamped steps, the
+// With --count, each of them also runs COUNTS times under callgrind (VALGRIND is valgrind's
+// path), which counts the instructions from the first one of the dynamic loader until the
+// window is mapped: callgrind writes its counts when the process calls xcb_map_window, and
+// the process is killed once the X server reports the mapping. Unlike the wall clock, this
+// count hardly moves with the machine's load. The last profile of each is kept in
+// PROFILE_DIR, for callgrind_annotate.
+//
+// With --steps (bench_startup_steps), it also runs the start-up in stamped steps, the
 // program's and the bare window's, and adds a row per step: where the difference lies.
 
 #include <X11/Xatom.h>
@@ -49,10 +62,14 @@ struct Program
     std::string title;
     std::vector<double> startMs;
     std::vector<double> peakKb;
+    std::vector<double> instructions;
 };
 
 // Thrown rather than exiting, so that the temporary folders of a failed run are removed.
-[[noreturn]] void fail(const std::string &why) { throw std::runtime_error(why); }
+[[noreturn]] void fail(const std::string &why)
+{
+    throw std::runtime_error(why);
+}
 
 std::string windowName(Display *display, Window window)
 {
@@ -63,8 +80,9 @@ std::string windowName(Display *display, Window window)
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
     std::string name;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
-                           &items, &after, &data) == Success && data) {
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &items,
+                           &after, &data) == Success &&
+        data) {
         name.assign(reinterpret_cast<char *>(data), items);
         XFree(data);
         return name;
@@ -129,6 +147,7 @@ public:
         m_envp.push_back(nullptr);
     }
     ~FirstStart() { std::filesystem::remove_all(m_work); }
+    const std::filesystem::path &folder() const { return m_work; }
     FirstStart(const FirstStart &) = delete;
     FirstStart &operator=(const FirstStart &) = delete;
 
@@ -149,7 +168,8 @@ public:
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), m_envp.data());
+        const int error =
+            posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), m_envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
             fail("cannot start " + path);
@@ -162,40 +182,59 @@ private:
     std::vector<char *> m_envp;
 };
 
-// One start of the program: milliseconds until its window is mapped, and its peak memory.
-void launch(Display *display, Program &program, int settleMs, bool keep,
-            const std::string &configHome = {})
+void dropPendingEvents(Display *display)
 {
-    FirstStart start({}, configHome);
     XSync(display, False);
     while (XPending(display)) {
         XEvent stale;
         XNextEvent(display, &stale);
     }
+}
 
-    const auto started = Clock::now();
-    const pid_t pid = start.spawn(program.path, {});
-
-    const auto deadline = started + std::chrono::seconds(30);
-    double mappedMs = -1;
-    while (mappedMs < 0) {
-        while (mappedMs < 0 && XPending(display)) {
+// Waits until the X server reports a top-level window titled `title` mapped, and returns the
+// milliseconds since `started`. Windows mapped before it are added to `others`, by title.
+double waitForWindow(Display *display, pid_t pid, const Program &program, Clock::time_point started,
+                     std::chrono::seconds limit, std::vector<std::string> *others = nullptr)
+{
+    const auto deadline = started + limit;
+    for (;;) {
+        while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && windowName(display, event.xmap.window) == program.title)
-                mappedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            if (event.type != MapNotify)
+                continue;
+            const std::string name = windowName(display, event.xmap.window);
+            if (name == program.title)
+                return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            if (others)
+                others->push_back(name);
         }
-        if (mappedMs >= 0)
-            break;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
             fail(program.path + " ended before its window appeared");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            fail("no window titled \"" + program.title + "\" within 30 s");
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            fail("no window titled \"" + program.title + "\" within " +
+                 std::to_string(limit.count()) + " s");
+        }
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, int(std::min<long long>(left.count(), 100)));
     }
+}
+
+// One start of the program: milliseconds until its window is mapped, and its peak memory.
+void launch(Display *display, Program &program, int settleMs, bool keep,
+            const std::string &configHome = {})
+{
+    FirstStart start({}, configHome);
+    dropPendingEvents(display);
+
+    const auto started = Clock::now();
+    const pid_t pid = start.spawn(program.path, {});
+    const double mappedMs = waitForWindow(display, pid, program, started, std::chrono::seconds(30));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long peak = peakResidentKb(pid);
@@ -207,11 +246,60 @@ void launch(Display *display, Program &program, int settleMs, bool keep,
     }
 }
 
+// The instruction count of a callgrind profile ("summary:" in the header, or "totals:").
+double profileInstructions(const std::filesystem::path &profile)
+{
+    std::ifstream in(profile);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char *key : {"summary:", "totals:"}) {
+            if (line.rfind(key, 0) == 0)
+                return std::strtod(line.c_str() + std::strlen(key), nullptr);
+        }
+    }
+    fail("no instruction count in " + profile.string());
+}
+
+// One start of the program under callgrind: the instructions it executes until it asks the X
+// server to map its window. callgrind writes the count on entering xcb_map_window, so it
+// stops at the program's first mapping; that must be the titled window's, or the count would
+// cover less than the start-up. The profile is copied to keepAs.
+void count(Display *display, Program &program, const std::string &valgrind,
+           const std::filesystem::path &keepAs, const std::string &configHome = {})
+{
+    FirstStart start({}, configHome);
+    const std::filesystem::path out = start.folder() / "callgrind.out";
+    dropPendingEvents(display);
+
+    const pid_t pid = start.spawn(valgrind, {"--tool=callgrind", "--dump-before=xcb_map_window",
+                                             "--callgrind-out-file=" + out.string(), program.path});
+    std::vector<std::string> others;
+    waitForWindow(display, pid, program, Clock::now(), std::chrono::seconds(180), &others);
+    // The profile was complete before the mapping was even asked for.
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    std::filesystem::path first = out;
+    first += ".1";
+    std::filesystem::path second = out;
+    second += ".2";
+    if (!others.empty())
+        fail(program.path + " mapped \"" + others.front() + "\" before \"" + program.title +
+             "\": its instructions would be counted only until then");
+    if (!std::filesystem::exists(first))
+        fail("callgrind wrote no profile when " + program.path + " mapped its window");
+    if (std::filesystem::exists(second))
+        fail(program.path + " called xcb_map_window more than once before its window was mapped");
+    program.instructions.push_back(profileInstructions(first));
+    std::filesystem::copy_file(first, keepAs, std::filesystem::copy_options::overwrite_existing);
+}
+
 // The stamped steps of one start of bench_startup_steps, in order: name and milliseconds.
 std::vector<std::pair<std::string, double>> stampedStart(const std::string &path, const char *mode)
 {
-    const auto spawned = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             Clock::now().time_since_epoch()).count();
+    const auto spawned =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count();
     FirstStart start({{"BENCH_SPAWNED_NS", std::to_string(spawned)}});
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -251,20 +339,33 @@ std::string spread(const std::vector<double> &values)
 {
     // The interquartile range against the median: how much the runs disagreed.
     char text[64];
-    std::snprintf(text, sizeof text, "+-%.0f%%",
+    std::snprintf(text, sizeof text, "+-%.1f%%",
                   50.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / quantile(values, 0.5));
     return text;
 }
 
-void row(const char *measure, const char *unit, const std::vector<double> &real,
-         const std::vector<double> &bare, double goal)
+// One result row: the median of `values` against the median of `anchor`. Without a goal
+// (goal 0) the ratio is there to be read, not judged.
+void row(const std::string &measure, const char *unit, const std::vector<double> &values,
+         const char *anchorName, const std::vector<double> &anchor, double goal)
 {
-    const double value = quantile(real, 0.5);
-    const double anchor = quantile(bare, 0.5);
-    const double ratio = value / anchor;
-    std::printf("%s\t%.1f %s\t%s\tbare Qt window, same runs\t%.1f %s\t%.3f\tratio <= %.1f\t%s\n",
-                measure, value, unit, spread(real).c_str(), anchor, unit, ratio, goal,
-                ratio <= goal ? "met" : "MISSED");
+    const double value = quantile(values, 0.5);
+    const double anchorValue = quantile(anchor, 0.5);
+    const double ratio = value / anchorValue;
+    std::printf("%s\t%.1f %s\t%s\t%s\t%.1f %s\t%.3f\t", measure.c_str(), value, unit,
+                spread(values).c_str(), anchorName, anchorValue, unit, ratio);
+    if (goal > 0)
+        std::printf("ratio <= %.2f\t%s\n", goal, ratio <= goal ? "met" : "MISSED");
+    else
+        std::printf("-\t\n");
+}
+
+std::vector<double> millions(const std::vector<double> &values)
+{
+    std::vector<double> scaled;
+    for (double value : values)
+        scaled.push_back(value / 1e6);
+    return scaled;
 }
 
 std::vector<double> toMiB(const std::vector<double> &kb)
@@ -290,13 +391,32 @@ int main(int argc, char *argv[])
 
 static int runBenchmarks(int argc, char *argv[])
 {
-    if (argc != 7 && argc != 8)
+    if (argc < 8)
         fail("usage: bench_startup RUNS SETTLE_MS REAL_PATH REAL_TITLE BARE_PATH BARE_TITLE "
-             "[STEPS_PATH]");
+             "LINKED_PATH [--extra NAMES] [--count VALGRIND COUNTS PROFILE_DIR] "
+             "[--steps STEPS_PATH]");
     const int runs = std::atoi(argv[1]);
     const int settleMs = std::atoi(argv[2]);
-    Program real{argv[3], argv[4], {}, {}};
-    Program bare{argv[5], argv[6], {}, {}};
+    Program real{argv[3], argv[4], {}, {}, {}};
+    Program bare{argv[5], argv[6], {}, {}, {}};
+    Program linked{argv[7], argv[6], {}, {}, {}};
+    std::string extra, valgrind, stepsPath;
+    int counts = 0;
+    std::filesystem::path profiles;
+    for (int i = 8; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--extra" && i + 1 < argc) {
+            extra = argv[++i];
+        } else if (option == "--count" && i + 3 < argc) {
+            valgrind = argv[++i];
+            counts = std::atoi(argv[++i]);
+            profiles = argv[++i];
+        } else if (option == "--steps" && i + 1 < argc) {
+            stepsPath = argv[++i];
+        } else {
+            fail("unknown option " + option);
+        }
+    }
 
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -307,7 +427,7 @@ static int runBenchmarks(int argc, char *argv[])
     // written then. One first start leaves that configuration folder; the later starts share
     // it, since they only read it.
     const std::string laterConfig = makeTempFolder();
-    Program later{real.path, real.title, {}, {}};
+    Program later{real.path, real.title, {}, {}, {}};
     launch(display, later, 0, false, laterConfig);
 
     // Two rounds to warm the file cache and the font cache are not counted. Then the order
@@ -315,26 +435,60 @@ static int runBenchmarks(int argc, char *argv[])
     constexpr int warmUp = 2;
     for (int round = 0; round < warmUp + runs; ++round) {
         const bool keep = round >= warmUp;
-        const std::function<void()> starts[3] = {
+        const std::function<void()> starts[4] = {
             [&] { launch(display, real, settleMs, keep); },
             [&] { launch(display, bare, settleMs, keep); },
-            [&] { launch(display, later, settleMs, keep, laterConfig); }};
-        for (int i = 0; i < 3; ++i)
-            starts[(round + i) % 3]();
+            [&] { launch(display, later, settleMs, keep, laterConfig); },
+            [&] { launch(display, linked, settleMs, keep); }};
+        for (int i = 0; i < 4; ++i)
+            starts[(round + i) % 4]();
+    }
+
+    // The caches are warm by now, so the counts need no warm-up round.
+    if (counts > 0) {
+        std::filesystem::create_directories(profiles);
+        for (int round = 0; round < counts; ++round) {
+            const std::function<void()> starts[4] = {
+                [&] { count(display, real, valgrind, profiles / "lotuswheel.callgrind"); },
+                [&] { count(display, bare, valgrind, profiles / "bare.callgrind"); },
+                [&] {
+                    count(display, later, valgrind, profiles / "lotuswheel-later.callgrind",
+                          laterConfig);
+                },
+                [&] { count(display, linked, valgrind, profiles / "bare-linked.callgrind"); }};
+            for (int i = 0; i < 4; ++i)
+                starts[(round + i) % 4]();
+        }
     }
     XCloseDisplay(display);
     std::filesystem::remove_all(laterConfig);
 
-    char measure[96];
-    std::snprintf(measure, sizeof measure, "start-up until the window is mapped, median of %d", runs);
-    row(measure, "ms", real.startMs, bare.startMs, 1.2);
-    std::snprintf(measure, sizeof measure, "  the same, a later start (setting present, nothing written)");
-    row(measure, "ms", later.startMs, bare.startMs, 1.2);
-    std::snprintf(measure, sizeof measure, "peak memory (VmHWM) with the window up, median of %d",
-                  runs);
-    row(measure, "MiB", toMiB(real.peakKb), toMiB(bare.peakKb), 1.2);
+    const char *widgetsOnly = "bare window, Widgets only";
+    const char *allLibraries = "bare window, the program's libraries";
+    const std::string linkedName = "  bare window linked with the program's libraries" +
+                                   (extra.empty() ? "" : " (+ " + extra + ")");
+    row("start-up until the window is mapped, median of " + std::to_string(runs), "ms",
+        real.startMs, widgetsOnly, bare.startMs, 1.2);
+    row("  the same, a later start (setting present, nothing written)", "ms", later.startMs,
+        widgetsOnly, bare.startMs, 1.2);
+    row(linkedName, "ms", linked.startMs, widgetsOnly, bare.startMs, 0);
+    row("peak memory (VmHWM) with the window up, median of " + std::to_string(runs), "MiB",
+        toMiB(real.peakKb), widgetsOnly, toMiB(bare.peakKb), 1.2);
+    row("  the same, against the window with the program's libraries", "MiB", toMiB(real.peakKb),
+        allLibraries, toMiB(linked.peakKb), 1.1);
+    row(linkedName, "MiB", toMiB(linked.peakKb), widgetsOnly, toMiB(bare.peakKb), 0);
+    if (counts > 0) {
+        row("instructions until the window is mapped (callgrind), median of " +
+                std::to_string(counts),
+            "M instr", millions(real.instructions), allLibraries, millions(linked.instructions),
+            1.1);
+        row("  the same, a later start (setting present, nothing written)", "M instr",
+            millions(later.instructions), allLibraries, millions(linked.instructions), 1.1);
+        row(linkedName, "M instr", millions(linked.instructions), widgetsOnly,
+            millions(bare.instructions), 0);
+    }
 
-    if (argc > 7) {
+    if (!stepsPath.empty()) {
         // The same starts in stamped steps (to the first paint, which follows the mapping).
         std::vector<std::string> order;
         std::vector<std::vector<double>> realSteps, bareSteps;
@@ -353,8 +507,8 @@ static int runBenchmarks(int argc, char *argv[])
             }
         };
         for (int round = 0; round < 2 + runs; ++round) {
-            const auto realStamps = stampedStart(argv[7], "real");
-            const auto bareStamps = stampedStart(argv[7], "bare");
+            const auto realStamps = stampedStart(stepsPath, "real");
+            const auto bareStamps = stampedStart(stepsPath, "bare");
             if (round < 2)
                 continue;
             collect(realStamps, order, realSteps);
@@ -364,12 +518,14 @@ static int runBenchmarks(int argc, char *argv[])
             const auto found = std::find(bareNames.begin(), bareNames.end(), order[i]);
             const double value = quantile(realSteps[i], 0.5);
             if (found == bareNames.end()) {
-                std::printf("  start-up step: %s\t%.1f ms\t%s\tbare Qt window: no such step\t-\t-\t-\t\n",
-                            order[i].c_str(), value, spread(realSteps[i]).c_str());
+                std::printf(
+                    "  start-up step: %s\t%.1f ms\t%s\tbare window: no such step\t-\t-\t-\t\n",
+                    order[i].c_str(), value, spread(realSteps[i]).c_str());
                 continue;
             }
             const double anchor = quantile(bareSteps[size_t(found - bareNames.begin())], 0.5);
-            std::printf("  start-up step: %s\t%.1f ms\t%s\tbare Qt window, same step\t%.1f ms\t%.2f\t-\t\n",
+            std::printf("  start-up step: %s\t%.1f ms\t%s\tbare window, Widgets only, same "
+                        "step\t%.1f ms\t%.2f\t-\t\n",
                         order[i].c_str(), value, spread(realSteps[i]).c_str(), anchor,
                         value / anchor);
         }
