@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
@@ -202,14 +204,18 @@ void ResultStageTest::frame_layoutRule_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("rightColumn");
     QTest::addColumn<int>("saveLeft");
-    QTest::addColumn<int>("viewHeight"); // -1: left as it was
-    QTest::addColumn<int>("rtbHeight");
-    QTest::newRow("12000 x 9000") << 12000 << 9000 << 10410 << 8820 << 6500 << 2490;
+    QTest::addColumn<int>("viewHeight"); // -1: as tall as the text box needs
+    QTest::addColumn<int>("rtbHeight");  // -1: twelve lines of its font, the least it keeps
+    QTest::newRow("12000 x 9900") << 12000 << 9900 << 10410 << 8820 << 7400 << 3390;
     QTest::newRow("15000 x 12000") << 15000 << 12000 << 13410 << 11820 << 9500 << 5490;
-    QTest::newRow("short: the text box keeps its height") << 12000 << 5250 << 10410 << 8820
-                                                           << 2750 << -1;
-    QTest::newRow("narrow: buttons move out to the left") << 1800 << 3300 << 210 << -1380 << 800
-                                                           << -1;
+    // Where the rule would leave fewer than twelve lines of text, or none in view, the box
+    // keeps twelve and the view grows to hold it, on a screen with room for them.
+    QTest::newRow("12000 x 9000: the text box keeps twelve lines")
+        << 12000 << 9000 << 10410 << 8820 << -1 << -1;
+    QTest::newRow("short: the view holds the text box")
+        << 12000 << 5250 << 10410 << 8820 << -1 << -1;
+    QTest::newRow("narrow: buttons move out to the left")
+        << 1800 << 3300 << 210 << -1380 << -1 << -1;
 }
 
 void ResultStageTest::frame_layoutRule()
@@ -225,8 +231,8 @@ void ResultStageTest::frame_layoutRule()
     frmMDI *frame = f.program->forms.loaded<frmMDI>();
     frame->show();
     frame->resize(Twips::toPixels(11000), Twips::toPixels(8000)); // a known state first
-    const double viewBefore = view->heightInTwips();
-    const int rtbBefore = view->RTB->height();
+    const int twelveLines = 12 * QFontMetrics(view->RTB->font()).lineSpacing();
+    QVERIFY(frame->screen()->availableGeometry().height() >= 800); // room for twelve lines
 
     // The rule works on the outer size, borders and menu bar included.
     const QSize outer(Twips::toPixels(width), Twips::toPixels(height));
@@ -239,8 +245,9 @@ void ResultStageTest::frame_layoutRule()
     QCOMPARE(frame->cmdStart->y(), Twips::toPixels(120));
     QCOMPARE(frame->cmdDonate->y(), Twips::toPixels(540));
     QCOMPARE(frame->cmdSave->height(), Twips::toPixels(795));
-    QCOMPARE(view->heightInTwips(), viewHeight < 0 ? viewBefore : viewHeight);
-    QCOMPARE(view->RTB->height(), rtbHeight < 0 ? rtbBefore : Twips::toPixels(rtbHeight));
+    QCOMPARE(view->RTB->height(), rtbHeight < 0 ? twelveLines : Twips::toPixels(rtbHeight));
+    QCOMPARE(view->heightInTwips(),
+             viewHeight < 0 ? 3510 + Twips::fromPixels(twelveLines) + 500 : viewHeight);
     QCOMPARE(view->RTB->y(), Twips::toPixels(3510));
     frame->hide();
 }

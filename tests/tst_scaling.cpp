@@ -1,8 +1,11 @@
 // Every window at device scale 1 and 2: the same layout in device-independent pixels, no text
-// cut short and no controls on top of each other. Each scale needs its own process, since Qt
-// reads QT_SCALE_FACTOR once at start-up: the test runs itself with --layout for each.
+// cut short and no controls on top of each other. Then every window on screens from 1280x1024
+// down to 640x480: the result text readable, every command in view or within scrolling reach.
+// Each scale and screen needs its own process, since Qt reads QT_SCALE_FACTOR and the screens
+// once at start-up: the test runs itself with --layout or --screens for each.
 
 #include "Fakes.h"
+#include "app/FormParts.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "app/frmMDI.h"
@@ -14,10 +17,17 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <cstdio>
 
 namespace {
@@ -103,19 +113,183 @@ int printLayout()
     return 0;
 }
 
-QStringList layoutAt(const QString &scale)
+// The part of a control that shows on the screen, in global coordinates: each parent clips
+// it, and the screen's available part clips its window.
+QRect shownPart(const QWidget *control)
+{
+    QRect part(control->mapToGlobal(QPoint(0, 0)), control->size());
+    for (const QWidget *parent = control->parentWidget(); parent; parent = parent->parentWidget())
+        part &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    return part & control->screen()->availableGeometry();
+}
+
+// Whether a user can bring the whole control into view: no parent cuts it off, except that the
+// content of a scroll area scrolls, and its window lies on the screen's available part.
+bool reachable(const QWidget *control)
+{
+    const QWidget *widget = control;
+    QRect place = control->rect(); // in the coordinates of widget
+    for (;;) {
+        if (!widget->rect().contains(place))
+            return false;
+        if (widget->isWindow())
+            return widget->screen()->availableGeometry().contains(
+                QRect(widget->mapToGlobal(place.topLeft()), place.size()));
+        const QWidget *parent = widget->parentWidget();
+        const auto *area = qobject_cast<const QScrollArea *>(parent->parentWidget());
+        if (area && area->widget() == widget)
+            place = parent->rect(); // whatever part of the content is scrolled into view
+        else
+            place.translate(widget->pos());
+        widget = parent;
+    }
+}
+
+bool fits(const QWidget *window)
+{
+    return window->screen()->availableGeometry().contains(window->frameGeometry());
+}
+
+QString focusOrder(QWidget *window)
+{
+    QStringList names;
+    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().startsWith(QLatin1String("qt_")))
+            names << w->objectName();
+    }
+    return names.join(QLatin1Char(','));
+}
+
+// Shows every window, with a finished seven-chakra run behind the result, and reports on it as
+// "key value" lines.
+int printScreenReport()
+{
+    ProgramFixture f;
+    QStringList lines;
+    const auto report = [&lines](const char *key, const QVariant &value) {
+        lines << QLatin1String(key) + QLatin1Char(' ') + value.toString();
+    };
+    const auto showWindow = [](QWidget *window) {
+        window->show();
+        return QTest::qWaitForWindowExposed(window);
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    report("screen", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+
+    frmMain *main = f.program->form<frmMain>();
+    report("mainShown", showWindow(main));
+    report("mainFits", fits(main));
+    report("startTestReachable", reachable(main->cmdTest));
+    report("mainTabOrder", focusOrder(main));
+    main->hide();
+
+    f.program->chakra.selectChakras({true, true, true, true, true, true, true});
+    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    for (int p = 0; p < 56; ++p)
+        f.program->chakra.strAnswers[p] = QStringLiteral("Yes");
+    ResultRun::DisplayResult(*f.program);
+    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmResult *view = f.program->forms.loaded<frmResult>();
+    report("frameShown", QTest::qWaitForWindowExposed(frame));
+    report("frameFits", fits(frame));
+    report("lineSpacing", QFontMetrics(view->RTB->font()).lineSpacing());
+    report("textShown", shownPart(view->RTB).height());
+    const QScrollBar *bar = view->RTB->verticalScrollBar();
+    report("textReachable",
+           reachable(view->RTB) &&
+               bar->maximum() + bar->pageStep() >= int(view->RTB->document()->size().height()));
+    report("topStripShown", shownPart(frame->cmdStart).size() == frame->cmdStart->size() &&
+                                shownPart(frame->cmdSave).size() == frame->cmdSave->size() &&
+                                shownPart(frame->cmdDonate).size() == frame->cmdDonate->size());
+    report("exitReachable", reachable(frame->cmdExit));
+    frame->hide();
+
+    frmSave *document = f.program->form<frmSave>();
+    const auto documentButtons = [document] {
+        return reachable(document->cmdSave) && reachable(document->cmdPrint) &&
+               reachable(document->cmdExportPdf);
+    };
+    report("documentShown", showWindow(document));
+    report("documentButtonsReachable", documentButtons());
+    // The document window, with its controls straight on the dialog, fitted as its own
+    // constructor may do it; a second fitting of an already fitted window changes nothing.
+    const QString documentOrder = focusOrder(document);
+    document->hide();
+    FormParts::fitToScreen(document);
+    report("documentShownFitted", showWindow(document));
+    report("documentFitsFitted", fits(document));
+    report("documentButtonsReachableFitted", documentButtons());
+    report("documentFocus",
+           document->focusWidget() ? document->focusWidget()->objectName() : QString());
+    report("documentOrderKept", focusOrder(document) == documentOrder);
+    document->hide();
+
+    frmAbout *about = f.program->form<frmAbout>();
+    report("aboutShown", showWindow(about));
+    report("aboutFits", fits(about));
+    report("aboutOkReachable", reachable(about->cmdOK));
+    about->hide();
+    std::fputs(qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
+    return 0;
+}
+
+// A platform of one screen of the given size in device pixels; windows with a thin border, or
+// with none, as under a display server with no window manager.
+class ScreenPlatform final
+{
+public:
+    explicit ScreenPlatform(const QSize &screen, bool borders)
+    {
+        QFile config(m_dir.filePath(QStringLiteral("screens.json")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(R"({"windowFrameMargins": %1, "screens": [{"name": "s",
+            "x": 0, "y": 0, "width": %2, "height": %3}]})")
+                         .arg(borders ? QLatin1String("true") : QLatin1String("false"))
+                         .arg(screen.width())
+                         .arg(screen.height())
+                         .toUtf8());
+        m_platform = QStringLiteral("offscreen:configfile=") + config.fileName();
+    }
+    QString platform() const { return m_platform; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_platform;
+};
+
+// Runs this program again with the option, on the platform and at the scale given, and
+// returns the lines it prints, or a line that says why it failed.
+QStringList runChild(const QString &option, const QString &platform, const QString &scale)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--layout")});
+    child.start(QCoreApplication::applicationFilePath(), {option});
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return {QStringLiteral("PROBLEM the layout run failed: ") +
+        return {QStringLiteral("PROBLEM the run failed: ") +
                 QString::fromLocal8Bit(child.readAllStandardError())};
     return QString::fromUtf8(child.readAllStandardOutput())
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList layoutAt(const QString &scale)
+{
+    // The same logical screen at both scales, one that holds every window.
+    const ScreenPlatform screen(QSize(1600, 1200) * scale.toInt(), true);
+    return runChild(QStringLiteral("--layout"), screen.platform(), scale);
+}
+
+// The report on every window on one screen of the given size in device pixels, by key.
+QMap<QString, QString> reportOn(const QSize &screen, const QString &scale)
+{
+    const ScreenPlatform platform(screen, false);
+    QMap<QString, QString> values;
+    for (const QString &line : runChild(QStringLiteral("--screens"), platform.platform(), scale))
+        values.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
+    return values;
 }
 } // namespace
 
@@ -125,6 +299,8 @@ class ScalingTest final : public QObject
 
 private slots:
     void layout_sameAtScaleOneAndTwo();
+    void smallScreens_textReadableAndCommandsReachable_data();
+    void smallScreens_textReadableAndCommandsReachable();
 };
 
 void ScalingTest::layout_sameAtScaleOneAndTwo()
@@ -146,11 +322,70 @@ void ScalingTest::layout_sameAtScaleOneAndTwo()
     }
 }
 
+void ScalingTest::smallScreens_textReadableAndCommandsReachable_data()
+{
+    QTest::addColumn<QSize>("screen"); // device pixels
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("logical");
+    QTest::addColumn<int>("lines"); // lines of the result text in view at least
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << "1" << "1280x1024" << 12;
+    QTest::newRow("800x600") << QSize(800, 600) << "1" << "800x600" << 12;
+    QTest::newRow("1600x1200 at scale 2") << QSize(1600, 1200) << "2" << "800x600" << 12;
+    QTest::newRow("640x480") << QSize(640, 480) << "1" << "640x480" << 8;
+    QTest::newRow("1280x960 at scale 2") << QSize(1280, 960) << "2" << "640x480" << 8;
+    // Smaller than the selection form and the document window: a 640x480 screen less a panel.
+    // Below the smallest screen the text is meant for, the text box is only required to be
+    // reachable.
+    QTest::newRow("640x440") << QSize(640, 440) << "1" << "640x440" << 0;
+}
+
+void ScalingTest::smallScreens_textReadableAndCommandsReachable()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, scale);
+    QFETCH(QString, logical);
+    QFETCH(int, lines);
+    const QMap<QString, QString> report = reportOn(screen, scale);
+    QCOMPARE(report.value(QStringLiteral("PROBLEM")), QString());
+    QCOMPARE(report.value(QStringLiteral("screen")), logical);
+    const QString yes = QStringLiteral("true");
+    for (const char *shown : {"mainShown", "frameShown", "documentShown", "documentShownFitted",
+                              "aboutShown"})
+        QCOMPARE(report.value(QLatin1String(shown)), yes);
+
+    const int lineSpacing = report.value(QStringLiteral("lineSpacing")).toInt();
+    QVERIFY(lineSpacing > 0);
+    QVERIFY2(report.value(QStringLiteral("textShown")).toInt() >= lines * lineSpacing,
+             qPrintable(QStringLiteral("%1 pixels of result text in view, lines of %2")
+                            .arg(report.value(QStringLiteral("textShown")))
+                            .arg(lineSpacing)));
+    QCOMPARE(report.value(QStringLiteral("textReachable")), yes);
+    QCOMPARE(report.value(QStringLiteral("topStripShown")), yes);
+    QCOMPARE(report.value(QStringLiteral("exitReachable")), yes);
+    QCOMPARE(report.value(QStringLiteral("frameFits")), yes);
+
+    QCOMPARE(report.value(QStringLiteral("mainFits")), yes);
+    QCOMPARE(report.value(QStringLiteral("startTestReachable")), yes);
+    QCOMPARE(report.value(QStringLiteral("mainTabOrder")),
+             QStringLiteral("chkChakras_0,chkChakras_1,chkChakras_2,chkChakras_3,chkChakras_4,"
+                            "chkChakras_5,chkChakras_6,cmdTest,cmdNav_1,Command3,Label61,"
+                            "lblCobrand,lblFullBrand"));
+    QCOMPARE(report.value(QStringLiteral("documentButtonsReachable")), yes);
+    QCOMPARE(report.value(QStringLiteral("documentFitsFitted")), yes);
+    QCOMPARE(report.value(QStringLiteral("documentButtonsReachableFitted")), yes);
+    QCOMPARE(report.value(QStringLiteral("documentFocus")), QStringLiteral("RTB"));
+    QCOMPARE(report.value(QStringLiteral("documentOrderKept")), yes);
+    QCOMPARE(report.value(QStringLiteral("aboutFits")), yes);
+    QCOMPARE(report.value(QStringLiteral("aboutOkReachable")), yes);
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--layout")))
         return printLayout();
+    if (app.arguments().contains(QStringLiteral("--screens")))
+        return printScreenReport();
     ScalingTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,8 +7,13 @@
 #include "modHelp.h"
 
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace FormParts {
 HelpMenu addHelpMenu(QMenuBar *menuBar, Program &program, const QString &visitCaption,
@@ -82,5 +87,58 @@ ClickableLabel *addDiscussionLabel(QWidget *parent, double left, double top, dou
     label->setGeometry(Twips::rect(left, top, width, 270));
     QObject::connect(label, &ClickableLabel::clicked, [] { modHelp::OpenHomePage(); });
     return label;
+}
+
+void fitToScreen(QWidget *window)
+{
+    // The window manager's title and borders are not known before the window is shown; the
+    // screen's available part already leaves out its panels.
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize room = screen.size();
+    const QSize design = window->size();
+    if (design.width() <= room.width() && design.height() <= room.height())
+        return;
+
+    // Moving widgets to another parent takes the keyboard focus from them; it comes back.
+    QWidget *focus = window->focusWidget();
+    auto *area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("fittedArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus); // the controls inside take the focus
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(window)) {
+        area->setWidget(mainWindow->takeCentralWidget());
+        mainWindow->setCentralWidget(area);
+    } else {
+        // A parent inside the same window first, so that the moved controls keep their tab
+        // order.
+        auto *content = new QWidget(window);
+        content->setObjectName(QStringLiteral("content"));
+        content->resize(design);
+        const QList<QWidget *> children =
+            window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child == area || child == content || child->isWindow())
+                continue;
+            const bool hidden = child->isHidden();
+            child->setParent(content);
+            child->setHidden(hidden);
+        }
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(area);
+        area->setWidget(content);
+    }
+    // Room for the scroll bar across a cut, so that the other way needs none where it fits.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize withBars(design.width() + (design.height() > room.height() ? bar : 0),
+                         design.height() + (design.width() > room.width() ? bar : 0));
+    window->setFixedSize(withBars.boundedTo(room));
+    // A window already placed for its design size comes back onto the screen.
+    if (window->testAttribute(Qt::WA_Moved)) {
+        window->move(qBound(screen.left(), window->x(), screen.right() + 1 - window->width()),
+                     qBound(screen.top(), window->y(), screen.bottom() + 1 - window->height()));
+    }
+    if (focus)
+        focus->setFocus();
 }
 } // namespace FormParts

@@ -41,4 +41,11 @@ PromotionLabels addPromotionLabels(QWidget *parent, double left, double top, dou
 
 // The label that invites the user to the discussion board.
 ClickableLabel *addDiscussionLabel(QWidget *parent, double left, double top, double width);
+
+// Fits a window of fixed design size onto a screen too small for it: its content moves into a
+// scroll area and the window takes the size that the screen leaves, instead of being cut off.
+// On a screen that holds the design, nothing changes. The content of a main window is its
+// central widget; of any other window, its child widgets. Call it at the end of the
+// constructor, before the window is placed.
+void fitToScreen(QWidget *window);
 } // namespace FormParts

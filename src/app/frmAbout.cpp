@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AppInfo.h"
 #include "ClickableLabel.h"
+#include "FormParts.h"
 #include "Program.h"
 #include "Twips.h"
 #include "modHelp.h"
@@ -89,6 +90,7 @@ frmAbout::frmAbout(Program &program) : QDialog(nullptr), m_program(program)
     setTabOrder(lblCoBrand, lblHomePage);
     cmdOK->setFocus();
 
+    FormParts::fitToScreen(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -11,6 +11,7 @@
 #include "test/frmMain.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -57,7 +59,18 @@ frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
     picTop = new QWidget(client);
     picTop->setObjectName(QStringLiteral("picTop"));
     picTop->setFixedHeight(Twips::toPixels(1035));
-    m_viewArea = new QScrollArea(client);
+    // Below the top strip, the result view and the bottom strip scroll together when the frame
+    // is too short to show the result text readably; the top strip's commands stay in view.
+    m_lowerArea = new QScrollArea(client);
+    m_lowerArea->setObjectName(QStringLiteral("lowerArea"));
+    m_lowerArea->setFrameShape(QFrame::NoFrame);
+    m_lowerArea->setFocusPolicy(Qt::NoFocus);
+    m_lowerArea->setWidgetResizable(true);
+    auto *lower = new QWidget(m_lowerArea);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    m_viewArea = new QScrollArea(lower);
     m_viewArea->setObjectName(QStringLiteral("mdiClient"));
     m_viewArea->setFrameShape(QFrame::NoFrame);
     m_viewArea->setFocusPolicy(Qt::NoFocus); // the result text inside takes the focus
@@ -67,12 +80,14 @@ frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
     QPalette white = m_viewArea->palette();
     white.setColor(QPalette::Base, Qt::white);
     m_viewArea->setPalette(white);
-    picBottom = new QWidget(client);
+    picBottom = new QWidget(lower);
     picBottom->setObjectName(QStringLiteral("picBottom"));
     picBottom->setFixedHeight(Twips::toPixels(645));
+    lowerLayout->addWidget(m_viewArea, 1);
+    lowerLayout->addWidget(picBottom);
+    m_lowerArea->setWidget(lower);
     layout->addWidget(picTop);
-    layout->addWidget(m_viewArea, 1);
-    layout->addWidget(picBottom);
+    layout->addWidget(m_lowerArea, 1);
 
     // The promotion frame is taller than the strip, as designed; its labels sit in the part
     // that shows.
@@ -146,11 +161,40 @@ void frmMDI::MDIForm_Resize()
         const double rtbHeight = view->heightInTwips() - view->rtbTopInTwips() - 500;
         if (rtbHeight >= 0)
             view->setRtbHeightInTwips(rtbHeight);
+        keepTextReadable(*view);
     }
     setLeft(cmdExit, w - ButtonWidth - RightMargin);
     setLeft(cmdStart, w - ButtonWidth - RightMargin);
     setLeft(cmdSave, Twips::fromPixels(cmdStart->x()) - ButtonWidth - RightMargin);
     setLeft(cmdDonate, w - ButtonWidth - RightMargin);
+}
+
+void frmMDI::keepTextReadable(frmResult &view)
+{
+    // The rule above suits screens as tall as the design; on a smaller one it leaves the text
+    // box a line or two high, or out of view altogether. The box keeps a readable height then
+    // and the view grows to hold it; the whole view stays in its area, so that it is the part
+    // below the top strip that scrolls.
+    const double least = leastTextHeight(view);
+    if (view.rtbHeightInTwips() < least)
+        view.setRtbHeightInTwips(least);
+    const double holdsBox = view.rtbTopInTwips() + view.rtbHeightInTwips() + 500;
+    const bool raised = view.heightInTwips() < holdsBox;
+    if (raised)
+        view.setHeightInTwips(holdsBox);
+    m_viewArea->setMinimumSize(raised ? view.size() : QSize(0, 0));
+}
+
+double frmMDI::leastTextHeight(const frmResult &view) const
+{
+    // Twelve lines, or as many as the screen has room for below everything above the box
+    // with the frame filling the screen, but never fewer than eight.
+    const int line = QFontMetrics(view.RTB->font()).lineSpacing();
+    int room = screen()->availableGeometry().height() - (frameGeometry().height() - height()) -
+               menuBar()->height() - picTop->height() - Twips::toPixels(view.rtbTopInTwips() + 500);
+    if (view.width() > width()) // the view then scrolls sideways, under a scroll bar
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return Twips::fromPixels(qBound(8, room / line, 12) * line);
 }
 
 void frmMDI::MDIForm_Activate()

@@ -50,7 +50,10 @@ protected:
 
 private:
     frmResult *resultView() const;
+    void keepTextReadable(frmResult &view);
+    double leastTextHeight(const frmResult &view) const;
 
     Program &m_program;
+    QScrollArea *m_lowerArea = nullptr;
     QScrollArea *m_viewArea = nullptr;
 };

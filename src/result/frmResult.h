@@ -37,6 +37,7 @@ public:
     void setHeightInTwips(double twips);
     void setWidthInTwips(double twips);
     double rtbTopInTwips() const;
+    double rtbHeightInTwips() const { return m_rtbHeight; }
     void setRtbHeightInTwips(double twips);
 
 protected:

@@ -122,6 +122,7 @@ frmMain::frmMain(Program &program) : QMainWindow(nullptr), m_program(program)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     chkChakras.constFirst()->setFocus();
     adjustSize();
+    FormParts::fitToScreen(this);
 }
 
 void frmMain::cmdTest_Click()
