@@ -70,6 +70,8 @@ private slots:
     void wizard_closingEarlyKeepsAnswersAndShowsFarewell();
     void wizard_layoutAndMenus();
     void wizard_answeredByKeysAlone();
+    void wizard_controlsDescribeTheQuestionOnScreen_data();
+    void wizard_controlsDescribeTheQuestionOnScreen();
 };
 
 void TestSubsystemTest::cleanup()
@@ -512,6 +514,56 @@ void TestSubsystemTest::wizard_answeredByKeysAlone()
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{frame});
     frame->hide();
+    delete wizard;
+}
+
+void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen_data()
+{
+    // Steps as in wizard_nextAndBack, and e = Enter on the control with the focus.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("number");
+    QTest::newRow("opened") << "" << 1;
+    QTest::newRow("next") << "n" << 2;
+    QTest::newRow("next by Enter") << "e" << 2;
+    QTest::newRow("back") << "n n b" << 2;
+    QTest::newRow("back on the first question") << "b" << 1;
+    QTest::newRow("menu next and back") << "N N N b" << 3;
+}
+
+void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, number);
+    ProgramFixture f;
+    modChakra &chakra = f.program->chakra;
+    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
+    chakra.drawQuestionOrder(f.random, [] {});
+    chakra.intQuestionOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+    frmQuestions *wizard = f.program->form<frmQuestions>();
+    wizard->show();
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("n"))
+            QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
+        else if (step == QLatin1String("N"))
+            wizard->mnuNext->trigger();
+        else if (step == QLatin1String("b"))
+            QTest::mouseClick(wizard->cmdBack, Qt::LeftButton);
+        else
+            QTest::keyClick(wizard->focusWidget(), Qt::Key_Return);
+    }
+
+    // The question box never has the focus, so the controls that can have it carry the
+    // question a screen reader is to read; an option keeps its key hint after it.
+    QCOMPARE(wizard->txtQuestions->toPlainText(), chakra.strQuestions[number - 1]);
+    const QString question = QStringLiteral("Question No. %1 of 8: %2")
+                                 .arg(number)
+                                 .arg(chakra.strQuestions[number - 1]);
+    QCOMPARE(wizard->cmdNext->accessibleDescription(), question);
+    QCOMPARE(wizard->cmdBack->accessibleDescription(), question);
+    const QStringList keys{"1 or Y", "2 or N", "3 or S"};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(wizard->optAnswer[i]->accessibleDescription(),
+                 question + QStringLiteral(" Keys: ") + keys[i]);
     delete wizard;
 }
 

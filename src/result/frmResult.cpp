@@ -132,6 +132,7 @@ void frmResult::drawChart(const std::array<qint16, 8> &tallies)
                 .arg(QString::fromUtf8(BarChart::Bars[c].caption))
                 .arg(tallies[c])
                 .arg(stateName(StateOfTally(tallies[c]))));
+        lblCurve[c]->setToolTip(lblCurve[c]->accessibleName()); // for the pointer too
         lblCurve[c]->show();
     }
 }

@@ -7,6 +7,8 @@
 #include "app/frmFarewell.h"
 #include "result/ResultRun.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -144,6 +146,30 @@ void frmQuestions::setCounter(int number)
 void frmQuestions::showQuestion(int position)
 {
     txtQuestions->setPlainText(m_program.chakra.strAskedQuestions[position]);
+    describeQuestion();
+}
+
+void frmQuestions::describeQuestion()
+{
+    // The question box never takes the focus, and a screen reader ignores text that changes
+    // away from the focus; so the question goes into the description of the controls that
+    // do take it (a control reached later by Tab carries it as well), and the focused one is
+    // presented anew, which makes the screen reader read it with its new description.
+    const QString question = lblQNo->text() + QStringLiteral(": ") + txtQuestions->toPlainText();
+    const QList<QWidget *> controls{cmdNext, cmdBack, optAnswer[0], optAnswer[1], optAnswer[2]};
+    for (QWidget *control : controls) {
+        // An option keeps its key hint, which its description gave before.
+        const QString hint = control->toolTip();
+        control->setAccessibleDescription(hint.isEmpty() ? question
+                                                         : question + QLatin1Char(' ') + hint);
+    }
+    QWidget *focused = QApplication::focusWidget();
+    if (!controls.contains(focused))
+        return;
+    QAccessibleEvent changed(focused, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent focus(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void frmQuestions::cmdNext_Click()

@@ -52,6 +52,8 @@ protected:
 
 private:
     void showQuestion(int position);
+    // Puts the counter and question on the controls a user answers with, for a screen reader.
+    void describeQuestion();
     void setCounter(int number);
     // Selects the option of the answer stored at position (an unanswered one: "Not Sure").
     void selectStoredAnswer(int position);
