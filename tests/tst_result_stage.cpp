@@ -13,7 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 // Starts a run of the ticked chakras and answers it in the wizard: for each chakra, the first
@@ -231,7 +232,8 @@ void ResultStageTest::frame_layoutRule()
     frmMDI *frame = f.program->forms.loaded<frmMDI>();
     frame->show();
     frame->resize(Twips::toPixels(11000), Twips::toPixels(8000)); // a known state first
-    const int twelveLines = 12 * QFontMetrics(view->RTB->font()).lineSpacing();
+    // Lines are laid out whole pixels apart.
+    const int twelveLines = 12 * qCeil(QFontMetricsF(view->RTB->font()).lineSpacing());
     QVERIFY(frame->screen()->availableGeometry().height() >= 800); // room for twelve lines
 
     // The rule works on the outer size, borders and menu bar included.

@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -27,7 +26,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QtMath>
 #include <cstdio>
 
 namespace {
@@ -192,7 +194,11 @@ int printScreenReport()
     frmResult *view = f.program->forms.loaded<frmResult>();
     report("frameShown", QTest::qWaitForWindowExposed(frame));
     report("frameFits", fits(frame));
-    report("lineSpacing", QFontMetrics(view->RTB->font()).lineSpacing());
+    // The distance between the text's lines as the box lays them out.
+    const QTextLayout *firstLines = view->RTB->document()->begin().next().layout();
+    report("lineSpacing", firstLines->lineCount() > 1 ? qCeil(firstLines->lineAt(1).y() -
+                                                              firstLines->lineAt(0).y())
+                                                        : 0);
     report("textShown", shownPart(view->RTB).height());
     const QScrollBar *bar = view->RTB->verticalScrollBar();
     report("textReachable",

@@ -11,7 +11,7 @@
 #include "test/frmMain.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 constexpr double ButtonWidth = 1290;
@@ -188,8 +189,9 @@ void frmMDI::keepTextReadable(frmResult &view)
 double frmMDI::leastTextHeight(const frmResult &view) const
 {
     // Twelve lines, or as many as the screen has room for below everything above the box
-    // with the frame filling the screen, but never fewer than eight.
-    const int line = QFontMetrics(view.RTB->font()).lineSpacing();
+    // with the frame filling the screen, but never fewer than eight. The box lays its lines
+    // out whole pixels apart, the font's spacing rounded up.
+    const int line = qCeil(QFontMetricsF(view.RTB->font()).lineSpacing());
     int room = screen()->availableGeometry().height() - (frameGeometry().height() - height()) -
                menuBar()->height() - picTop->height() - Twips::toPixels(view.rtbTopInTwips() + 500);
     if (view.width() > width()) // the view then scrolls sideways, under a scroll bar

@@ -15,9 +15,10 @@ MESSAGE_BOX = r"^Lotuswheel$"
 
 
 class Display:
-    """An Xvfb display with its own runtime, configuration and home folders."""
+    """An Xvfb display with its own runtime, configuration and home folders; screen is its
+    size in device pixels, "WIDTHxHEIGHT"."""
 
-    def __init__(self, binary, shots_dir):
+    def __init__(self, binary, shots_dir, screen="1280x1024"):
         self.binary = binary
         self.shots_dir = shots_dir
         os.makedirs(shots_dir, exist_ok=True)
@@ -28,7 +29,7 @@ class Display:
         os.makedirs(self.config)
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
