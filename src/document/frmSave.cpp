@@ -110,6 +110,8 @@ frmSave::frmSave(Program &program)
 
     Form_Load();
     RTB->setFocus();
+    // On a screen smaller than the window, its content scrolls so the buttons stay in reach.
+    FormParts::fitToScreen(this);
     centreOnScreen();
 }
 
