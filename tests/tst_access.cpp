@@ -96,11 +96,17 @@ void AccessTest::link_showsAFocusMarkWhileFocused()
     link->setFocus(Qt::TabFocusReason); // the only way it gets the focus: a click gives none
     QVERIFY(link->hasFocus());
     const QImage focused = link->grab().toImage();
-    // A mark that can be seen: more than a pixel or two.
+    // A mark that can be seen, more than a pixel or two, and drawn in the link's own colour
+    // so that it stands out as well as the text does.
+    const QColor linkColour = link->palette().color(QPalette::WindowText);
     int changed = 0;
     for (int y = 0; y < focused.height(); ++y) {
-        for (int x = 0; x < focused.width(); ++x)
-            changed += focused.pixel(x, y) != unfocused.pixel(x, y);
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == unfocused.pixel(x, y))
+                continue;
+            ++changed;
+            QCOMPARE(focused.pixelColor(x, y), linkColour);
+        }
     }
     QVERIFY2(changed > 20, qPrintable(QString::number(changed)));
 

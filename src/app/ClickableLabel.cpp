@@ -4,8 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 
 ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -13,6 +12,7 @@ ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(te
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setWordWrap(true);
+    setContentsMargins(2, 0, 2, 0); // room for the focus frame beside the text
     setTextFormat(Qt::PlainText);
     setAccessibleName(text);
     QPalette linkPalette = palette();
@@ -61,16 +61,11 @@ void ClickableLabel::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
     if (!hasFocus())
         return;
-    // The mark goes round the text rather than the whole (often much wider) label. The focus
-    // only ever comes here by Tab (a click does not give it), so the mark is always wanted,
-    // even by styles that draw it only after keyboard navigation.
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.state |= QStyle::State_KeyboardFocusChange;
-    option.backgroundColor = palette().color(backgroundRole());
+    // A dotted frame round the text (not the whole, often much wider, label) in the link's
+    // own colour: the style's focus frame is a faint grey that is easily missed on these forms.
     const QRect textRect = fontMetrics().boundingRect(
         contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
-    option.rect = textRect.adjusted(-2, -1, 2, 1) & rect();
-    QStylePainter painter(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(foregroundRole()), 1, Qt::DotLine));
+    painter.drawRect(textRect.adjusted(-2, -1, 1, 0) & rect().adjusted(0, 0, -1, -1));
 }

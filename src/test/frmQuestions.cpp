@@ -153,8 +153,9 @@ void frmQuestions::describeQuestion()
 {
     // The question box never takes the focus, and a screen reader ignores text that changes
     // away from the focus; so the question goes into the description of the controls that
-    // do take it (a control reached later by Tab carries it as well), and the focused one is
-    // presented anew, which makes the screen reader read it with its new description.
+    // do take it (a control reached later by Tab carries it as well). Setting a description
+    // reports its change; the focused control is then presented anew, so that a screen reader
+    // reads it back with the new question.
     const QString question = lblQNo->text() + QStringLiteral(": ") + txtQuestions->toPlainText();
     const QList<QWidget *> controls{cmdNext, cmdBack, optAnswer[0], optAnswer[1], optAnswer[2]};
     for (QWidget *control : controls) {
@@ -166,8 +167,6 @@ void frmQuestions::describeQuestion()
     QWidget *focused = QApplication::focusWidget();
     if (!controls.contains(focused))
         return;
-    QAccessibleEvent changed(focused, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
     QAccessibleEvent focus(focused, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
 }

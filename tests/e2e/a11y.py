@@ -213,3 +213,77 @@ class Program:
         chosen = [name(node) for node in find_all(window, "radio button")
                   if "checked" in states(node)]
         return chosen[0] if len(chosen) == 1 else None
+
+
+class Event:
+    """One AT-SPI event as a screen reader meets it: its type, and what its source says of
+    itself at that moment (read afresh, as a screen reader reads the object back)."""
+
+    def __init__(self, event):
+        self.type = event.type
+        self.detail1 = event.detail1
+        source = event.source
+        try:
+            source.clear_cache()
+            self.role = role(source)
+            self.name = name(source)
+            self.description = source.description or ""
+            self.focused = "focused" in states(source)
+        except Exception as error:  # a source that went away before it was read
+            self.role = self.name = self.description = f"<gone: {error}>"
+            self.focused = False
+
+    def __repr__(self):
+        return (f"{self.type}({self.detail1}) {self.role} {self.name!r}"
+                f"{' focused' if self.focused else ''} {self.description!r}")
+
+
+class Events:
+    """Listens for AT-SPI events of the given types and keeps them in order, as a screen reader
+    would receive them. Events arrive only while the listener is pumped: wait_for and clear
+    pump the queue and GLib's main loop."""
+
+    def __init__(self, *types):
+        self.types = types
+        self.seen = []
+        pyatspi().Registry.registerEventListener(self._record, *types)
+        # The program learns of a new listener from the registry, a moment later.
+        self.settle(0.5)
+
+    def close(self):
+        pyatspi().Registry.deregisterEventListener(self._record, *self.types)
+
+    def _record(self, event):
+        self.seen.append(Event(event))
+
+    @staticmethod
+    def _pump():
+        from gi.repository import GLib
+        pyatspi().Registry.pumpQueuedEvents()
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def settle(self, seconds):
+        """Pumps for a while, to take in whatever is on its way."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self._pump()
+            time.sleep(0.02)
+
+    def clear(self):
+        self.settle(0.3)
+        self.seen.clear()
+
+    def wait_for(self, probe, what, timeout=10):
+        """Pumps until probe(events seen so far) returns something true, and returns that."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self._pump()
+            found = probe(self.seen)
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}: not within {timeout} s; events seen:\n  " +
+                                     "\n  ".join(map(repr, self.seen)))
+            time.sleep(0.02)
