@@ -26,14 +26,6 @@ void AccessibleLink::installFactory()
 
 ClickableLabel *AccessibleLink::label() const { return static_cast<ClickableLabel *>(widget()); }
 
-QString AccessibleLink::text(QAccessible::Text t) const
-{
-    QString result = QAccessibleWidget::text(t);
-    if (t == QAccessible::Name && result.isEmpty())
-        result = label()->text();
-    return result;
-}
-
 QStringList AccessibleLink::actionNames() const
 {
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();

@@ -15,7 +15,6 @@ public:
     // Registers the interface for every ClickableLabel; once is enough, more is harmless.
     static void installFactory();
 
-    QString text(QAccessible::Text t) const override;
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
