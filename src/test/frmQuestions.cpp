@@ -115,6 +115,7 @@ frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(p
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     cmdNext->setFocus();
     adjustSize();
+    FormParts::fitToScreen(this); // scrolls on a screen smaller than the window
 
     // Open: the bank, the run's texts and keys, then the first question.
     intCurrentQuestion = 0;

@@ -79,7 +79,7 @@ class SelectionAndWizard(Journey):
         self.x.xdotool("mousemove", "--sync", str(x), str(y))
         self.x.xdotool("click", "--repeat", "2", "--delay", "80", "1")
         wizard = self.wizard()
-        links = [node for node in a11y.find_all(wizard, "label")
+        links = [node for node in a11y.find_all(wizard, "link")
                  if self._contains(node, x, y)]
         self.assertTrue(links, "the second click landed on a link of the wizard")
         time.sleep(1)
