@@ -263,7 +263,8 @@ double profileInstructions(const std::filesystem::path &profile)
 // One start of the program under callgrind: the instructions it executes until it asks the X
 // server to map its window. callgrind writes the count on entering xcb_map_window, so it
 // stops at the program's first mapping; that must be the titled window's, or the count would
-// cover less than the start-up. The profile is copied to keepAs.
+// cover less than the start-up. The profile is copied to keepAs. No gdbserver (--vgdb=no): the
+// process is killed, and the pipes of one would stay behind in the temporary folder.
 void count(Display *display, Program &program, const std::string &valgrind,
            const std::filesystem::path &keepAs, const std::string &configHome = {})
 {
@@ -271,8 +272,9 @@ void count(Display *display, Program &program, const std::string &valgrind,
     const std::filesystem::path out = start.folder() / "callgrind.out";
     dropPendingEvents(display);
 
-    const pid_t pid = start.spawn(valgrind, {"--tool=callgrind", "--dump-before=xcb_map_window",
-                                             "--callgrind-out-file=" + out.string(), program.path});
+    const pid_t pid =
+        start.spawn(valgrind, {"--tool=callgrind", "--vgdb=no", "--dump-before=xcb_map_window",
+                               "--callgrind-out-file=" + out.string(), program.path});
     std::vector<std::string> others;
     waitForWindow(display, pid, program, Clock::now(), std::chrono::seconds(180), &others);
     // The profile was complete before the mapping was even asked for.
