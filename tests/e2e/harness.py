@@ -45,8 +45,21 @@ class Display:
 
     def start(self, **extra_env):
         # Started in the scratch folder, so that nothing it might write lands in the sources.
-        return subprocess.Popen([self.binary], env=dict(self.env, **extra_env), cwd=self.work,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What it says on stderr is kept, to tell a copy the X server turned away.
+        self.started = getattr(self, "started", 0) + 1
+        log = open(os.path.join(self.work, f"stderr-{self.started}.log"), "w+b")
+        process = subprocess.Popen([self.binary], env=dict(self.env, **extra_env), cwd=self.work,
+                                   stdout=subprocess.DEVNULL, stderr=log)
+        process.stderr_log = log
+        return process
+
+    def turned_away(self, process):
+        """True when the process ended because the X server closed its connection unanswered,
+        which Xvfb does now and then when several clients connect at the same moment."""
+        if process.poll() in (None, 0):
+            return False
+        process.stderr_log.seek(0)
+        return b"could not connect to display" in process.stderr_log.read()
 
     def xdotool(self, *args, timeout=20):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,

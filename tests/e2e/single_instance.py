@@ -57,6 +57,11 @@ class SingleInstance(unittest.TestCase):
     def start_together_and_count(self, round_):
         """Starts three copies at once and checks that exactly one of them runs."""
         copies = [self.start() for _ in range(3)]
+        # A copy the X server turned away never reached the guard; it is started again.
+        time.sleep(1)
+        for i, copy in enumerate(copies):
+            if self.x.turned_away(copy):
+                copies[i] = self.start()
         self.x.wait_for_windows(MAIN_WINDOW)
         boxes = self.x.wait_for_windows(MESSAGE_BOX, count=2)
         time.sleep(0.5)
