@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 
-#include "document/UrlFinder.h"
+#include "common/UrlFinder.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -4,12 +4,12 @@
 
 #include "Fakes.h"
 #include "UrlCatcher.h"
-#include "app/ClickableLabel.h"
+#include "common/ClickableLabel.h"
 #include "app/frmAbout.h"
-#include "app/frmMDI.h"
-#include "app/modHelp.h"
+#include "result/frmMDI.h"
+#include "common/modHelp.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
+#include "quiz/frmMain.h"
 
 #include <QAccessible>
 #include <QHelpEvent>

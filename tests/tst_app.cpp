@@ -2,13 +2,13 @@
 // farewell form, the About box, the page openers and the real message box.
 
 #include "Fakes.h"
-#include "app/ClickableLabel.h"
+#include "common/ClickableLabel.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "app/frmMDI.h"
-#include "app/modHelp.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "result/frmMDI.h"
+#include "common/modHelp.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "result/Scoring.h"
-#include "test/frmMain.h"
+#include "quiz/frmMain.h"
 #include "update/ReminderRule.h"
 #include "update/SettingCodec.h"
 #include "update/UpdateReminder.h"

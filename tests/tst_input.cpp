@@ -3,14 +3,14 @@
 
 #include "Fakes.h"
 #include "UrlCatcher.h"
-#include "app/ClickableLabel.h"
+#include "common/ClickableLabel.h"
 #include "app/frmFarewell.h"
 #include "app/frmAbout.h"
-#include "app/frmMDI.h"
+#include "result/frmMDI.h"
 #include "document/frmSave.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -13,11 +13,11 @@
 #include "Fakes.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "app/frmMDI.h"
+#include "result/frmMDI.h"
 #include "document/frmSave.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 #include "update/UpdateReminder.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
-#include "result/DocumentText.h"
+#include "document/DocumentText.h"
 #include "result/ResultText.h"
 #include "result/Scoring.h"
 #include "result/StyledRun.h"
-#include "test/modChakra.h"
+#include "quiz/modChakra.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -2,14 +2,14 @@
 // chart and text, and the frame window around it.
 
 #include "Fakes.h"
-#include "app/Twips.h"
+#include "common/Twips.h"
 #include "app/frmFarewell.h"
-#include "app/frmMDI.h"
+#include "result/frmMDI.h"
 #include "document/frmSave.h"
 #include "result/BarChart.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,15 +5,15 @@
 // once at start-up: the test runs itself with --layout or --screens for each.
 
 #include "Fakes.h"
-#include "app/FormParts.h"
+#include "common/FormParts.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "app/frmMDI.h"
+#include "result/frmMDI.h"
 #include "document/frmSave.h"
 #include "result/ResultRun.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 #include "Fakes.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "app/frmMDI.h"
-#include "test/QuestionBank.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "result/frmMDI.h"
+#include "quiz/QuestionBank.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QAction>
 #include <QButtonGroup>

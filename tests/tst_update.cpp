@@ -1,9 +1,9 @@
 // The update reminder against a real settings file in a temporary configuration folder, with a
 // scripted clock and scripted answers; its setting codec; and the text form of its moment.
 
-#include "app/Prompts.h"
-#include "app/modHelp.h"
-#include "update/Clock.h"
+#include "common/Prompts.h"
+#include "common/modHelp.h"
+#include "common/Clock.h"
 #include "update/ReminderRule.h"
 #include "update/SettingCodec.h"
 #include "update/UpdateReminder.h"

@@ -20,12 +20,12 @@
 // verdict. Under valgrind (callgrind) only the timed operations are instrumented.
 
 #include "Fakes.h"
-#include "app/frmMDI.h"
+#include "result/frmMDI.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "result/frmResult.h"
-#include "test/frmMain.h"
-#include "test/frmQuestions.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -6,13 +6,13 @@
 //
 //   bench_startup_steps real|bare
 
-#include "app/AppIcon.h"
+#include "common/AppIcon.h"
 #include "app/Program.h"
-#include "app/Prompts.h"
+#include "common/Prompts.h"
 #include "app/SingleInstanceGuard.h"
-#include "test/RandomSource.h"
-#include "test/frmMain.h"
-#include "update/Clock.h"
+#include "common/RandomSource.h"
+#include "quiz/frmMain.h"
+#include "common/Clock.h"
 #include "update/UpdateReminder.h"
 
 #include <QApplication>

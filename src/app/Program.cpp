@@ -1,8 +1,8 @@
 #include "Program.h"
 
-#include "AppInfo.h"
-#include "Prompts.h"
-#include "test/frmMain.h"
+#include "common/AppInfo.h"
+#include "common/Prompts.h"
+#include "quiz/frmMain.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -12,9 +12,9 @@
 // collection of loaded forms.
 
 #include "FormRegistry.h"
-#include "InputGuard.h"
+#include "common/InputGuard.h"
 #include "result/ChakraCatalogue.h"
-#include "test/modChakra.h"
+#include "quiz/modChakra.h"
 
 #include <QObject>
 #include <functional>

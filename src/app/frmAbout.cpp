@@ -1,12 +1,12 @@
 #include "frmAbout.h"
 
-#include "AppIcon.h"
-#include "AppInfo.h"
-#include "ClickableLabel.h"
-#include "FormParts.h"
+#include "common/AppIcon.h"
+#include "common/AppInfo.h"
+#include "common/ClickableLabel.h"
+#include "common/FormParts.h"
 #include "Program.h"
-#include "Twips.h"
-#include "modHelp.h"
+#include "common/Twips.h"
+#include "common/modHelp.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "frmFarewell.h"
 
-#include "AppInfo.h"
+#include "common/AppInfo.h"
 #include "Program.h"
-#include "Twips.h"
+#include "common/Twips.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "app/AppIcon.h"
-#include "app/Program.h"
-#include "app/Prompts.h"
-#include "app/SingleInstanceGuard.h"
-#include "test/RandomSource.h"
-#include "update/Clock.h"
+#include "common/AppIcon.h"
+#include "Program.h"
+#include "common/Prompts.h"
+#include "SingleInstanceGuard.h"
+#include "common/RandomSource.h"
+#include "common/Clock.h"
 #include "update/UpdateReminder.h"
 
 #include <QApplication>

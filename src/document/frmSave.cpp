@@ -2,15 +2,15 @@
 
 #include "CupsPrintSystem.h"
 #include "RtfWriter.h"
-#include "app/AppInfo.h"
-#include "app/ClickableLabel.h"
-#include "app/FormParts.h"
+#include "common/AppInfo.h"
+#include "common/ClickableLabel.h"
+#include "common/FormParts.h"
 #include "app/Program.h"
-#include "app/Prompts.h"
-#include "app/Twips.h"
-#include "app/modHelp.h"
-#include "modRTB.h"
-#include "result/DocumentText.h"
+#include "common/Prompts.h"
+#include "common/Twips.h"
+#include "common/modHelp.h"
+#include "common/modRTB.h"
+#include "DocumentText.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Scoring.h"
 #include "app/Program.h"
-#include "app/frmMDI.h"
+#include "frmMDI.h"
 #include "frmResult.h"
 
 #include <QTextEdit>

@@ -2,7 +2,7 @@
 
 #include "ChakraCatalogue.h"
 #include "Scoring.h"
-#include "test/modChakra.h"
+#include "quiz/modChakra.h"
 
 using namespace RichTextColours;
 

@@ -1,6 +1,6 @@
 #include "Scoring.h"
 
-#include "test/modChakra.h"
+#include "quiz/modChakra.h"
 
 ChakraState StateOfTally(qint16 s)
 {

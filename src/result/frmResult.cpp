@@ -5,11 +5,11 @@
 #include "ResultText.h"
 #include "Scoring.h"
 #include "StyledRun.h"
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "app/Program.h"
-#include "app/Twips.h"
-#include "app/frmMDI.h"
-#include "document/modRTB.h"
+#include "common/Twips.h"
+#include "frmMDI.h"
+#include "common/modRTB.h"
 
 #include <QCloseEvent>
 #include <QFrame>

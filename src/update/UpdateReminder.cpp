@@ -1,10 +1,10 @@
 #include "UpdateReminder.h"
 
-#include "Clock.h"
+#include "common/Clock.h"
 #include "ReminderRule.h"
 #include "SettingCodec.h"
-#include "app/Prompts.h"
-#include "app/modHelp.h"
+#include "common/Prompts.h"
+#include "common/modHelp.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // process end that is recorded instead of carried out.
 
 #include "app/Program.h"
-#include "app/Prompts.h"
-#include "test/RandomSource.h"
-#include "update/Clock.h"
+#include "common/Prompts.h"
+#include "common/RandomSource.h"
+#include "common/Clock.h"
 
 #include <QApplication>
 #include <QList>

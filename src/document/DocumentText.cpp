@@ -1,9 +1,9 @@
 #include "DocumentText.h"
 
-#include "ChakraCatalogue.h"
-#include "ResultText.h"
-#include "Scoring.h"
-#include "test/modChakra.h"
+#include "result/ChakraCatalogue.h"
+#include "result/ResultText.h"
+#include "result/Scoring.h"
+#include "quiz/modChakra.h"
 
 using namespace RichTextColours;
 

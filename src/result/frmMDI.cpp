@@ -1,14 +1,14 @@
 #include "frmMDI.h"
 
-#include "AppInfo.h"
-#include "ClickableLabel.h"
-#include "Program.h"
-#include "Twips.h"
-#include "frmFarewell.h"
-#include "modHelp.h"
-#include "result/frmResult.h"
+#include "common/AppInfo.h"
+#include "common/ClickableLabel.h"
+#include "app/Program.h"
+#include "common/Twips.h"
+#include "app/frmFarewell.h"
+#include "common/modHelp.h"
+#include "frmResult.h"
 #include "document/frmSave.h"
-#include "test/frmMain.h"
+#include "quiz/frmMain.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>

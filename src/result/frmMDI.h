@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormParts.h"
+#include "common/FormParts.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FormParts.h"
+#include "common/FormParts.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StyledRun.h"
+#include "result/StyledRun.h"
 
 #include <QList>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "modChakra.h"
 
 #include "QuestionBank.h"
-#include "RandomSource.h"
+#include "common/RandomSource.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "FormParts.h"
 
 #include "ClickableLabel.h"
-#include "Program.h"
+#include "app/Program.h"
 #include "Twips.h"
-#include "frmAbout.h"
+#include "app/frmAbout.h"
 #include "modHelp.h"
 
 #include <QGroupBox>

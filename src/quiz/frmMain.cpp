@@ -1,14 +1,14 @@
 #include "frmMain.h"
 
-#include "app/AppInfo.h"
-#include "app/ClickableLabel.h"
+#include "common/AppInfo.h"
+#include "common/ClickableLabel.h"
 #include "app/Program.h"
-#include "app/Prompts.h"
-#include "app/Twips.h"
+#include "common/Prompts.h"
+#include "common/Twips.h"
 #include "app/frmFarewell.h"
-#include "app/modHelp.h"
+#include "common/modHelp.h"
 #include "frmQuestions.h"
-#include "test/RandomSource.h"
+#include "common/RandomSource.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "frmQuestions.h"
 
-#include "app/AppInfo.h"
-#include "app/ClickableLabel.h"
+#include "common/AppInfo.h"
+#include "common/ClickableLabel.h"
 #include "app/Program.h"
-#include "app/Twips.h"
+#include "common/Twips.h"
 #include "app/frmFarewell.h"
 #include "result/ResultRun.h"
 
