@@ -1381,7 +1381,7 @@ void tst_document::window_designAndModalUnload()
         readOnly = shown->RTB->isReadOnly();
         QTest::keyClick(shown, Qt::Key_Escape);
     });
-    frmSave::showModal(*f.program, &frame); // returns once the window is unloaded
+    f.program->form<frmSave>()->openModal(&frame); // returns once the window is unloaded
     frame.hide();
 
     QVERIFY(loaded);

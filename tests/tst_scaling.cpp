@@ -10,7 +10,6 @@
 #include "app/frmFarewell.h"
 #include "result/frmMDI.h"
 #include "document/frmSave.h"
-#include "result/ResultRun.h"
 #include "result/frmResult.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
@@ -102,7 +101,7 @@ int printLayout()
     take(wizard);
     for (int p = 0; p < 56; ++p)
         f.program->chakra.strAnswers[p] = QStringLiteral("Yes");
-    ResultRun::DisplayResult(*f.program);
+    f.program->navigation.showResult();
     frmMDI *frame = f.program->forms.loaded<frmMDI>();
     // The same outer size at both scales: the layout rule works on the outer size, and the
     // border around the window is a whole number of device pixels.
@@ -189,7 +188,7 @@ int printScreenReport()
     f.program->chakra.drawQuestionOrder(f.random, [] {});
     for (int p = 0; p < 56; ++p)
         f.program->chakra.strAnswers[p] = QStringLiteral("Yes");
-    ResultRun::DisplayResult(*f.program);
+    f.program->navigation.showResult();
     frmMDI *frame = f.program->forms.loaded<frmMDI>();
     frmResult *view = f.program->forms.loaded<frmResult>();
     report("frameShown", QTest::qWaitForWindowExposed(frame));

@@ -9,15 +9,21 @@
 //
 // Program holds what outlives the forms (the test tables, the catalogue, the tallies), the
 // seams that tests replace (prompts, random draws, clock, the end of the process) and the
-// collection of loaded forms.
+// collection of loaded forms. The windows get only a small context each (common, quiz,
+// result); Navigation decides which window follows which.
 
 #include "FormRegistry.h"
+#include "Navigation.h"
 #include "common/InputGuard.h"
-#include "result/ChakraCatalogue.h"
+#include "common/WindowContext.h"
+#include "quiz/QuizContext.h"
 #include "quiz/modChakra.h"
+#include "result/ChakraCatalogue.h"
+#include "result/ResultContext.h"
 
 #include <QObject>
 #include <functional>
+#include <type_traits>
 
 class Clock;
 class Prompts;
@@ -43,6 +49,7 @@ public:
     Prompts &prompts() const { return m_seams.prompts; }
     RandomSource &random() const { return m_seams.random; }
     const Clock &clock() const { return m_seams.clock; }
+    ResultContext &resultContext() { return m_result; }
 
     // The test run state and the question bank.
     modChakra chakra;
@@ -52,14 +59,25 @@ public:
     std::array<qint16, 8> intChakraScores{};
 
     FormRegistry forms;
+    Navigation navigation{*this};
 
-    // The form's one instance, loading it first when it is not loaded.
+    // The form's one instance, loading it first when it is not loaded. A new form is handed
+    // its context and wired into the navigation; its unload takes it off the registry.
     template <class Form> Form *form()
     {
         if (auto *existing = forms.loaded<Form>())
             return existing;
-        auto *created = new Form(*this);
+        navigation.beforeLoading(static_cast<Form *>(nullptr));
+        Form *created = nullptr;
+        if constexpr (std::is_constructible_v<Form, const QuizContext &>)
+            created = new Form(m_quiz);
+        else if constexpr (std::is_constructible_v<Form, const ResultContext &>)
+            created = new Form(m_result);
+        else
+            created = new Form();
         forms.add(created);
+        QObject::connect(created, &Form::unloaded, this, [this, created] { forms.forget(created); });
+        navigation.wire(created);
         return created;
     }
     // Unloads a form: its unload handler runs, then the window goes.
@@ -77,6 +95,9 @@ public:
 
 private:
     Seams m_seams;
+    WindowContext m_window{m_seams.prompts, [this] { navigation.showAbout(); }};
+    QuizContext m_quiz{m_window, chakra, m_seams.random};
+    ResultContext m_result{m_window, chakra, catalogue, intChakraScores};
     // Watches the whole application's input for as long as the program lives.
     InputGuard m_inputGuard;
     bool m_ending = false;

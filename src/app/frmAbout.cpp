@@ -4,7 +4,6 @@
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
-#include "Program.h"
 #include "common/Twips.h"
 #include "common/modHelp.h"
 
@@ -15,7 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-frmAbout::frmAbout(Program &program) : QDialog(nullptr), m_program(program)
+frmAbout::frmAbout() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -95,8 +94,6 @@ frmAbout::frmAbout(Program &program) : QDialog(nullptr), m_program(program)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frmAbout::showModal(Program &program) { program.form<frmAbout>()->exec(); }
-
 void frmAbout::cmdOK_Click() { close(); }
 
 void frmAbout::reject() { cmdOK_Click(); }
@@ -104,6 +101,6 @@ void frmAbout::reject() { cmdOK_Click(); }
 void frmAbout::closeEvent(QCloseEvent *event)
 {
     // Unloading hides the box, which also ends a modal exec().
-    m_program.forms.forget(this);
+    emit unloaded();
     event->accept();
 }

@@ -3,7 +3,6 @@
 #include <QDialog>
 
 class ClickableLabel;
-class Program;
 class QLabel;
 class QPushButton;
 
@@ -13,9 +12,7 @@ class frmAbout final : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmAbout(Program &program);
-    // Loads the box and shows it modally; returns when it has been unloaded.
-    static void showModal(Program &program);
+    frmAbout();
 
     QLabel *Picture1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -29,9 +26,9 @@ public:
     // Enter and Escape both act as OK.
     void reject() override;
 
+signals:
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    Program &m_program;
 };

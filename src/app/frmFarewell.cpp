@@ -1,7 +1,6 @@
 #include "frmFarewell.h"
 
 #include "common/AppInfo.h"
-#include "Program.h"
 #include "common/Twips.h"
 
 #include <QCloseEvent>
@@ -9,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmFarewell::frmFarewell(Program &program) : QWidget(nullptr), m_program(program)
+frmFarewell::frmFarewell() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("frmFarewell"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -32,7 +31,7 @@ frmFarewell::frmFarewell(Program &program) : QWidget(nullptr), m_program(program
     connect(cmdExit, &QPushButton::clicked, this, &frmFarewell::cmdExit_Click);
 }
 
-void frmFarewell::cmdExit_Click() { m_program.EndProgram(); }
+void frmFarewell::cmdExit_Click() { emit dismissed(); }
 
 void frmFarewell::keyPressEvent(QKeyEvent *event)
 {
@@ -44,8 +43,8 @@ void frmFarewell::keyPressEvent(QKeyEvent *event)
 
 void frmFarewell::closeEvent(QCloseEvent *event)
 {
-    m_program.EndProgram();
+    emit dismissed();
     // Reached only when the process-ending seam returns, that is in tests.
-    m_program.forms.forget(this);
+    emit unloaded();
     event->accept();
 }

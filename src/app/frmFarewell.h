@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class Program;
 class QLabel;
 class QPushButton;
 
@@ -13,18 +12,20 @@ class frmFarewell final : public QWidget
     Q_OBJECT
 
 public:
-    explicit frmFarewell(Program &program);
+    frmFarewell();
 
     QLabel *lblFarewell = nullptr;
     QPushButton *cmdExit = nullptr;
 
     void cmdExit_Click();
 
+signals:
+    // Dismissed, by its exit button, its close box or Escape: the program ends.
+    void dismissed();
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Escape dismisses the form as its exit button does.
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    Program &m_program;
 };

@@ -1,9 +1,7 @@
 #include "FormParts.h"
 
 #include "ClickableLabel.h"
-#include "app/Program.h"
 #include "Twips.h"
-#include "app/frmAbout.h"
 #include "modHelp.h"
 
 #include <QGroupBox>
@@ -16,7 +14,8 @@
 #include <QVBoxLayout>
 
 namespace FormParts {
-HelpMenu addHelpMenu(QMenuBar *menuBar, Program &program, const QString &visitCaption,
+HelpMenu addHelpMenu(QMenuBar *menuBar, const std::function<void()> &showAbout,
+                     const QString &visitCaption,
                      const QString &updateCaption, std::function<bool()> busy)
 {
     HelpMenu items;
@@ -47,7 +46,7 @@ HelpMenu addHelpMenu(QMenuBar *menuBar, Program &program, const QString &visitCa
     wire(items.mnuOnline, modHelp::OpenOnlineHelpPage);
     wire(items.mnuVisit, modHelp::OpenHomePage);
     wire(items.mnuUpdate, modHelp::OpenDownloadPage);
-    wire(items.mnuAbout, [&program] { frmAbout::showModal(program); });
+    wire(items.mnuAbout, showAbout);
     wire(items.mnuDonate, modHelp::OpenDonationPage);
     wire(items.mnuMakeMoney, modHelp::OpenFullBrandPage);
     return items;

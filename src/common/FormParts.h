@@ -4,7 +4,6 @@
 #include <functional>
 
 class ClickableLabel;
-class Program;
 class QAction;
 class QGroupBox;
 class QMenuBar;
@@ -26,7 +25,8 @@ struct HelpMenu
 // Adds "&Help" (online help, visit, separator, update, separator, about) and then the
 // menu-bar entries "&Donate" and "Make Money &Online", each wired to its page or window.
 // While `busy` returns true, the items do nothing.
-HelpMenu addHelpMenu(QMenuBar *menuBar, Program &program, const QString &visitCaption,
+HelpMenu addHelpMenu(QMenuBar *menuBar, const std::function<void()> &showAbout,
+                     const QString &visitCaption,
                      const QString &updateCaption, std::function<bool()> busy = {});
 
 struct PromotionLabels

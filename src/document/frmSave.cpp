@@ -5,7 +5,7 @@
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
-#include "app/Program.h"
+#include "common/WindowContext.h"
 #include "common/Prompts.h"
 #include "common/Twips.h"
 #include "common/modHelp.h"
@@ -35,8 +35,8 @@ namespace {
 constexpr qreal PrintMargin = 2.0 / 2.54 * 96.0;
 } // namespace
 
-frmSave::frmSave(Program &program)
-    : QDialog(nullptr), m_program(program), m_printSystem(std::make_unique<CupsPrintSystem>())
+frmSave::frmSave(const ResultContext &context)
+    : QDialog(nullptr), m_context(context), m_printSystem(std::make_unique<CupsPrintSystem>())
 {
     setObjectName(QStringLiteral("frmSave"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -121,19 +121,18 @@ void frmSave::Form_Load()
     modRTB::AttachLinkDetection(RTB, this);
     QTextCursor cursor = RTB->textCursor();
     appendRuns(cursor,
-               documentTextRuns(m_program.chakra, m_program.intChakraScores, m_program.catalogue));
+               documentTextRuns(m_context.chakra, m_context.intChakraScores, m_context.catalogue));
     // The insertion point stays at the end, with nothing selected.
     RTB->setTextCursor(cursor);
 }
 
-void frmSave::showModal(Program &program, QWidget *over)
+void frmSave::openModal(QWidget *over)
 {
-    frmSave *form = program.form<frmSave>();
-    if (over && form->parentWidget() != over) {
-        form->setParent(over, form->windowFlags()); // stays above the frame
-        form->centreOnScreen();
+    if (over && parentWidget() != over) {
+        setParent(over, windowFlags()); // stays above the frame
+        centreOnScreen();
     }
-    form->exec();
+    exec();
 }
 
 void frmSave::centreOnScreen()
@@ -207,7 +206,7 @@ bool frmSave::writeWhole(const QByteArray &bytes, const QString &path, QString &
 
 void frmSave::cmdSave_Click()
 {
-    QString path = m_program.prompts().saveFileName(
+    QString path = m_context.window.prompts.saveFileName(
         this, QStringLiteral("Save Your Chakra Result ...."),
         QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("rtf"));
     if (path.isEmpty())
@@ -218,7 +217,7 @@ void frmSave::cmdSave_Click()
     if (!saveAsRtf(*RTB->document(), path, reason)) {
         if (reason.isEmpty())
             reason = tr("Unknown error");
-        m_program.prompts().MsgBox(tr("Your chakra result could not be saved as\n%1\n\n%2")
+        m_context.window.prompts.MsgBox(tr("Your chakra result could not be saved as\n%1\n\n%2")
                                        .arg(QDir::toNativeSeparators(path), reason),
                                    Prompts::Critical);
     }
@@ -227,7 +226,7 @@ void frmSave::cmdSave_Click()
 void frmSave::cmdExportPdf_Click()
 {
     QString path =
-        m_program.prompts().saveFileName(this, tr("Export Your Chakra Result as PDF"),
+        m_context.window.prompts.saveFileName(this, tr("Export Your Chakra Result as PDF"),
                                          QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return; // cancelled
@@ -236,7 +235,7 @@ void frmSave::cmdExportPdf_Click()
     if (!exportPdf(*RTB->document(), path, reason)) {
         if (reason.isEmpty())
             reason = tr("Unknown error");
-        m_program.prompts().MsgBox(tr("Your chakra result could not be exported as\n%1\n\n%2")
+        m_context.window.prompts.MsgBox(tr("Your chakra result could not be exported as\n%1\n\n%2")
                                        .arg(QDir::toNativeSeparators(path), reason),
                                    Prompts::Critical);
     }
@@ -310,7 +309,7 @@ void frmSave::cmdPrint_Click()
             return;
         }
     }
-    m_program.prompts().MsgBox(
+    m_context.window.prompts.MsgBox(
         tr("Your chakra result could not be printed on %1.\n\n%2").arg(destination.printer, reason),
         Prompts::Critical);
 }
@@ -349,7 +348,7 @@ void frmSave::tellNotPrinted(const PrintSystem::Answer &answer)
                    .arg(detail);
         break;
     }
-    m_program.prompts().MsgBox(text, style);
+    m_context.window.prompts.MsgBox(text, style);
 }
 
 void frmSave::showEvent(QShowEvent *event)
@@ -368,6 +367,6 @@ void frmSave::reject()
 void frmSave::closeEvent(QCloseEvent *event)
 {
     // Unloading: the form is forgotten and goes; the link attachment goes with it.
-    m_program.forms.forget(this);
+    emit unloaded();
     event->accept();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "PrintSystem.h"
+#include "result/ResultContext.h"
 
 #include <QDialog>
 #include <memory>
 
 class ClickableLabel;
-class Program;
 class QGroupBox;
 class QPrinter;
 class QPushButton;
@@ -21,9 +21,9 @@ class frmSave final : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmSave(Program &program);
-    // Loads the window over `over` and shows it modally; returns when it has been unloaded.
-    static void showModal(Program &program, QWidget *over);
+    explicit frmSave(const ResultContext &context);
+    // Shows the window modally over `over`; returns when it has been unloaded.
+    void openModal(QWidget *over);
 
     // Writes the document as RTF to path through a temporary file, so that a failure leaves
     // whatever was at path untouched. On failure returns false and says why in reason.
@@ -58,6 +58,9 @@ public:
     // Escape unloads the window like its close box.
     void reject() override;
 
+signals:
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -70,6 +73,6 @@ private:
     void Form_Load();
     void centreOnScreen();
 
-    Program &m_program;
+    ResultContext m_context;
     std::unique_ptr<PrintSystem> m_printSystem;
 };

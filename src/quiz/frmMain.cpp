@@ -1,13 +1,12 @@
 #include "frmMain.h"
 
+#include "modChakra.h"
+#include "common/WindowContext.h"
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
-#include "app/Program.h"
 #include "common/Prompts.h"
 #include "common/Twips.h"
-#include "app/frmFarewell.h"
 #include "common/modHelp.h"
-#include "frmQuestions.h"
 #include "common/RandomSource.h"
 
 #include <QCheckBox>
@@ -51,7 +50,7 @@ QString introText()
 }
 } // namespace
 
-frmMain::frmMain(Program &program) : QMainWindow(nullptr), m_program(program)
+frmMain::frmMain(const QuizContext &context) : QMainWindow(nullptr), m_context(context)
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -110,7 +109,7 @@ frmMain::frmMain(Program &program) : QMainWindow(nullptr), m_program(program)
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
-    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit Us Online"),
+    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit Us Online"),
                                   QStringLiteral("Check for Software &Update"),
                                   [this] { return m_drawing; });
 
@@ -129,12 +128,12 @@ void frmMain::cmdTest_Click()
 {
     if (m_drawing)
         return; // a second START TEST while the first is still drawing
-    modChakra &chakra = m_program.chakra;
+    modChakra &chakra = m_context.chakra;
     std::array<bool, modChakra::ChakraCount> ticked{};
     for (int c = 0; c < modChakra::ChakraCount; ++c)
         ticked[c] = chkChakras[c]->isChecked();
     if (!chakra.selectChakras(ticked)) {
-        m_program.prompts().MsgBox(QStringLiteral("Please Select at least One Chakras"),
+        m_context.window.prompts.MsgBox(QStringLiteral("Please Select at least One Chakras"),
                                    Prompts::Information);
         return;
     }
@@ -142,18 +141,17 @@ void frmMain::cmdTest_Click()
     // Pending input is let through before every draw, so the window stays responsive; every
     // command of this form ignores it meanwhile, since the run is only half built.
     m_drawing = true;
-    chakra.drawQuestionOrder(m_program.random(), [] { QCoreApplication::processEvents(); });
+    chakra.drawQuestionOrder(m_context.random, [] { QCoreApplication::processEvents(); });
     m_drawing = false;
 
-    m_program.form<frmQuestions>()->show();
-    Program::unload(this);
+    emit runStarted();
 }
 
 void frmMain::mnuExit_Click()
 {
     if (m_drawing)
         return;
-    Program::unload(this);
+    close();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -163,7 +161,7 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     if (!m_cmdTestDown)
-        m_program.form<frmFarewell>()->show();
-    m_program.forms.forget(this);
+        emit leaving();
+    emit unloaded();
     event->accept();
 }

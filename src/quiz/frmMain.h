@@ -1,12 +1,12 @@
 #pragma once
 
+#include "QuizContext.h"
 #include "common/FormParts.h"
 
 #include <QList>
 #include <QMainWindow>
 
 class ClickableLabel;
-class Program;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,7 @@ class frmMain final : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit frmMain(Program &program);
+    explicit frmMain(const QuizContext &context);
 
     QLabel *lblIntro = nullptr;
     QList<QCheckBox *> chkChakras; // indexed by chakra index
@@ -35,11 +35,18 @@ public:
     // True while START TEST draws the question order and lets pending input through.
     bool isDrawing() const { return m_drawing; }
 
+signals:
+    // START TEST drew the order of a new run; the form is still loaded.
+    void runStarted();
+    // The user leaves the program from here (Exit or the close box, not START TEST).
+    void leaving();
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Program &m_program;
+    QuizContext m_context;
     bool m_cmdTestDown = false;
     bool m_drawing = false;
 };

@@ -1,11 +1,10 @@
 #include "frmQuestions.h"
 
+#include "modChakra.h"
+#include "common/WindowContext.h"
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
-#include "app/Program.h"
 #include "common/Twips.h"
-#include "app/frmFarewell.h"
-#include "result/ResultRun.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,7 +31,8 @@ constexpr AnswerOption answerOptions[3] = {{"Yes", 3780, 645, "Keys: 1 or Y"},
                                            {"Not Sure", 5070, 1245, "Keys: 3 or S"}};
 } // namespace
 
-frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(program)
+frmQuestions::frmQuestions(const QuizContext &context)
+    : QMainWindow(nullptr), m_context(context)
 {
     setObjectName(QStringLiteral("frmQuestions"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +104,7 @@ frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(p
     mnuBack = mnuFile->addAction(QStringLiteral("&Back"));
     mnuBack->setObjectName(QStringLiteral("mnuBack"));
     connect(mnuBack, &QAction::triggered, this, &frmQuestions::Back);
-    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit us Online"),
+    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit us Online"),
                                   QStringLiteral("&Check for Software Update"));
 
     // Next comes first in the tab order, so it has the focus when the form opens.
@@ -119,7 +119,7 @@ frmQuestions::frmQuestions(Program &program) : QMainWindow(nullptr), m_program(p
 
     // Open: the bank, the run's texts and keys, then the first question.
     intCurrentQuestion = 0;
-    modChakra &chakra = m_program.chakra;
+    modChakra &chakra = m_context.chakra;
     chakra.LoadQuestionBank();
     chakra.copyRunTexts();
     if (chakra.questionCount() >= 1) {
@@ -141,12 +141,12 @@ QString frmQuestions::answerWord() const
 void frmQuestions::setCounter(int number)
 {
     lblQNo->setText(
-        QStringLiteral("Question No. %1 of %2").arg(number).arg(m_program.chakra.questionCount()));
+        QStringLiteral("Question No. %1 of %2").arg(number).arg(m_context.chakra.questionCount()));
 }
 
 void frmQuestions::showQuestion(int position)
 {
-    txtQuestions->setPlainText(m_program.chakra.strAskedQuestions[position]);
+    txtQuestions->setPlainText(m_context.chakra.strAskedQuestions[position]);
     describeQuestion();
 }
 
@@ -181,7 +181,7 @@ void frmQuestions::cmdNext_Click()
 
 void frmQuestions::Next()
 {
-    modChakra &chakra = m_program.chakra;
+    modChakra &chakra = m_context.chakra;
     const int n = chakra.questionCount();
     const int c = intCurrentQuestion;
     if (c < n) {
@@ -195,7 +195,7 @@ void frmQuestions::Next()
             selectStoredAnswer(c);
     } else if (c == n) {
         chakra.strAnswers[n - 1] = answerWord();
-        handOver();
+        emit lastAnswerStored();
     }
 }
 
@@ -207,7 +207,7 @@ void frmQuestions::Back()
         showQuestion(0);
         selectStoredAnswer(0);
         intCurrentQuestion = 1;
-    } else if (c > m_program.chakra.questionCount()) {
+    } else if (c > m_context.chakra.questionCount()) {
         return;
     } else if (c >= 2) {
         setCounter(c - 1);
@@ -221,19 +221,13 @@ void frmQuestions::Back()
 
 void frmQuestions::selectStoredAnswer(int position)
 {
-    const QString &stored = m_program.chakra.strAnswers[position];
+    const QString &stored = m_context.chakra.strAnswers[position];
     if (stored == QLatin1String("Yes"))
         optAnswer[0]->setChecked(true);
     else if (stored == QLatin1String("No"))
         optAnswer[1]->setChecked(true);
     else // "Not Sure", and a question not answered yet
         optAnswer[2]->setChecked(true);
-}
-
-void frmQuestions::handOver()
-{
-    ResultRun::DisplayResult(m_program);
-    Program::unload(this);
 }
 
 void frmQuestions::keyPressEvent(QKeyEvent *event)
@@ -274,7 +268,7 @@ void frmQuestions::keyPressEvent(QKeyEvent *event)
 void frmQuestions::closeEvent(QCloseEvent *event)
 {
     if (!m_cmdNextDown)
-        m_program.form<frmFarewell>()->show();
-    m_program.forms.forget(this);
+        emit leaving();
+    emit unloaded();
     event->accept();
 }

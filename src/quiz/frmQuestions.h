@@ -1,12 +1,12 @@
 #pragma once
 
+#include "QuizContext.h"
 #include "common/FormParts.h"
 
 #include <QList>
 #include <QMainWindow>
 
 class ClickableLabel;
-class Program;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -20,7 +20,7 @@ class frmQuestions final : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit frmQuestions(Program &program);
+    explicit frmQuestions(const QuizContext &context);
 
     QLabel *lblQNo = nullptr;
     QLabel *Label1 = nullptr;
@@ -45,6 +45,13 @@ public:
     // The word of the selected option: "Yes", "No" or "Not Sure".
     QString answerWord() const;
 
+signals:
+    // The answer of the last question is stored: the result follows, inside the same click.
+    void lastAnswerStored();
+    // Closed before the end, or finished through the menu rather than the button.
+    void leaving();
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Answering from the keyboard: 1/Y, 2/N, 3/S pick an option, Enter on one presses Next.
@@ -57,8 +64,7 @@ private:
     void setCounter(int number);
     // Selects the option of the answer stored at position (an unanswered one: "Not Sure").
     void selectStoredAnswer(int position);
-    void handOver();
 
-    Program &m_program;
+    QuizContext m_context;
     bool m_cmdNextDown = false;
 };

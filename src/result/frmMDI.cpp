@@ -2,13 +2,10 @@
 
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
-#include "app/Program.h"
 #include "common/Twips.h"
-#include "app/frmFarewell.h"
 #include "common/modHelp.h"
 #include "frmResult.h"
-#include "document/frmSave.h"
-#include "quiz/frmMain.h"
+#include "common/WindowContext.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -44,7 +41,7 @@ void setLeft(QWidget *widget, double twips)
 }
 } // namespace
 
-frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
+frmMDI::frmMDI(const ResultContext &context) : QMainWindow(nullptr), m_context(context)
 {
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -114,7 +111,7 @@ frmMDI::frmMDI(Program &program) : QMainWindow(nullptr), m_program(program)
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    help = FormParts::addHelpMenu(menuBar(), program, QStringLiteral("&Visit Us Online"),
+    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit Us Online"),
                                   QStringLiteral("Check for Software &Update"));
 
     connect(cmdStart, &QPushButton::clicked, this, &frmMDI::mnuStart_Click);
@@ -211,16 +208,13 @@ void frmMDI::MDIForm_Activate()
 
 void frmMDI::mnuStart_Click()
 {
-    m_program.form<frmMain>()->show();
-    Program::unload(this);
-    if (auto *farewell = m_program.forms.loaded<frmFarewell>())
-        farewell->hide();
+    emit startAgain();
 }
 
 void frmMDI::mnuExit_Click()
 {
-    m_program.form<frmFarewell>()->show();
-    Program::unload(this);
+    emit leaving();
+    close();
 }
 
 void frmMDI::cmdSave_Click()
@@ -228,7 +222,7 @@ void frmMDI::cmdSave_Click()
     // A click already on its way to Exit or Start Again (a button's access key animates it)
     // can unload the frame while the document window is open.
     const QPointer<frmMDI> frame(this);
-    frmSave::showModal(m_program, this);
+    emit saveAsked(); // returns once the modal document window is unloaded
     // Coming back from the modal window activates the frame again.
     if (frame)
         MDIForm_Activate();
@@ -252,9 +246,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
     // The child windows go with the frame; then every tally is cleared and the farewell form
     // appears. The unload is never cancelled.
     if (frmResult *view = resultView())
-        Program::unload(view);
-    m_program.intChakraScores.fill(0);
-    m_program.form<frmFarewell>()->show();
-    m_program.forms.forget(this);
+        view->close();
+    m_context.intChakraScores.fill(0);
+    emit leaving();
+    emit unloaded();
     event->accept();
 }

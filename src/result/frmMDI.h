@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ResultContext.h"
 #include "common/FormParts.h"
 
 #include <QMainWindow>
 
-class Program;
 class QAction;
 class QPushButton;
 class QScrollArea;
@@ -16,7 +16,7 @@ class frmMDI final : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit frmMDI(Program &program);
+    explicit frmMDI(const ResultContext &context);
 
     QWidget *picTop = nullptr;
     QWidget *picBottom = nullptr;
@@ -43,6 +43,15 @@ public:
     void mnuExit_Click();
     void cmdSave_Click();
 
+signals:
+    // "&Start Again": a fresh selection form follows and the frame goes.
+    void startAgain();
+    // "&Save" or "Save &As": the result document window, modally over the frame.
+    void saveAsked();
+    // Exit or the close box, and every other unload: the farewell form appears.
+    void leaving();
+    void unloaded();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -53,7 +62,7 @@ private:
     void keepTextReadable(frmResult &view);
     double leastTextHeight(const frmResult &view) const;
 
-    Program &m_program;
+    ResultContext m_context;
     QScrollArea *m_lowerArea = nullptr;
     QScrollArea *m_viewArea = nullptr;
 };

@@ -6,9 +6,7 @@
 #include "Scoring.h"
 #include "StyledRun.h"
 #include "common/AppInfo.h"
-#include "app/Program.h"
 #include "common/Twips.h"
-#include "frmMDI.h"
 #include "common/modRTB.h"
 
 #include <QCloseEvent>
@@ -42,8 +40,8 @@ QString stateName(ChakraState state)
 }
 } // namespace
 
-frmResult::frmResult(Program &program)
-    : QWidget(nullptr), m_program(program), m_height(5535),
+frmResult::frmResult(const ResultContext &context)
+    : QWidget(nullptr), m_context(context), m_height(5535),
       m_width(11400), m_rtbHeight(RtbDesignHeight)
 {
     setObjectName(QStringLiteral("frmResult"));
@@ -113,8 +111,6 @@ frmResult::frmResult(Program &program)
     RTB->setGeometry(Twips::rect(RtbLeft, RtbTop, RtbWidth, m_rtbHeight));
 
     modRTB::AttachLinkDetection(RTB, this);
-    // A child window of the frame, which is loaded with it.
-    program.form<frmMDI>()->adoptView(this);
 }
 
 void frmResult::drawChart(const std::array<qint16, 8> &tallies)
@@ -141,8 +137,8 @@ void frmResult::writeText()
 {
     QTextCursor cursor(RTB->document());
     cursor.setPosition(RTB->document()->characterCount() - 1);
-    appendRuns(cursor, resultTextRuns(m_program.chakra, m_program.intChakraScores,
-                                      m_program.catalogue));
+    appendRuns(cursor, resultTextRuns(m_context.chakra, m_context.intChakraScores,
+                                      m_context.catalogue));
 }
 
 double frmResult::heightInTwips() const { return m_height; }
@@ -170,6 +166,6 @@ void frmResult::setRtbHeightInTwips(double twips)
 void frmResult::closeEvent(QCloseEvent *event)
 {
     modRTB::DetachLinkDetection(this);
-    m_program.forms.forget(this);
+    emit unloaded();
     event->accept();
 }

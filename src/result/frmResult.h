@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <array>
 
-class Program;
+#include "ResultContext.h"
+
 class QLabel;
 class QTextEdit;
 
@@ -15,7 +16,7 @@ class frmResult final : public QWidget
     Q_OBJECT
 
 public:
-    explicit frmResult(Program &program);
+    explicit frmResult(const ResultContext &context);
 
     QLabel *lblTitle = nullptr;
     QList<QLabel *> lblCurve; // the bars, by chakra index
@@ -40,11 +41,14 @@ public:
     double rtbHeightInTwips() const { return m_rtbHeight; }
     void setRtbHeightInTwips(double twips);
 
+signals:
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Program &m_program;
+    ResultContext m_context;
     double m_height;
     double m_width;
     double m_rtbHeight;
