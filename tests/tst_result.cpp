@@ -1,3 +1,4 @@
+#include "common/ChakraTable.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
 #include "document/DocumentText.h"
@@ -6,6 +7,8 @@
 #include "result/StyledRun.h"
 #include "quiz/modChakra.h"
 
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -276,7 +279,9 @@ private slots:
     void barForTally();
     void barForTally_scalesFromCurrentHeight();
     void percentOfTally_ignoresRoundingMode();
-    void barCaptions_nameTheirChakras();
+    void catalogue_matchesThePinnedTexts();
+    void chakraTable_namesAndColours();
+    void chart_placesInTwips();
 };
 
 void TestResult::openingHeadings_data()
@@ -767,14 +772,76 @@ void TestResult::percentOfTally_ignoresRoundingMode()
     }
 }
 
-void TestResult::barCaptions_nameTheirChakras()
+void TestResult::catalogue_matchesThePinnedTexts()
 {
+    // fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a
+    // line: table, chakra, text with \r, \n and \\ escaped.
+    QFile pinned(QFINDTESTDATA("fixtures/catalogue.txt"));
+    QVERIFY(pinned.open(QIODevice::ReadOnly | QIODevice::Text));
     const ChakraCatalogue cat = filledCatalogue();
-    for (int c = 0; c < 7; ++c) {
-        const QString caption = QLatin1String(BarChart::Bars[c].caption);
-        QVERIFY2(cat.strChakraNames[c].startsWith(caption + QStringLiteral(" Chakra (")),
-                 qPrintable(caption));
+    const QMap<QString, const std::array<QString, 8> *> tables{
+        {QStringLiteral("strChakraNames"), &cat.strChakraNames},
+        {QStringLiteral("strChakraDescriptions"), &cat.strChakraDescriptions},
+        {QStringLiteral("strOpenTexts"), &cat.strOpenTexts},
+        {QStringLiteral("strOverActiveTexts"), &cat.strOverActiveTexts},
+        {QStringLiteral("strUnderActiveTexts"), &cat.strUnderActiveTexts},
+        {QStringLiteral("strOpeningHeadings"), &cat.strOpeningHeadings},
+        {QStringLiteral("strRemedies"), &cat.strRemedies}};
+    int compared = 0;
+    while (!pinned.atEnd()) {
+        const QStringList fields = QString::fromUtf8(pinned.readLine()).chopped(1).split(u'\t');
+        QCOMPARE(fields.size(), 3);
+        QString text = fields[2];
+        text.replace(QStringLiteral("\\r"), QStringLiteral("\r"))
+            .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        const QString actual = fields[0] == QLatin1String("strChakraIntro")
+                                   ? cat.strChakraIntro
+                                   : tables.value(fields[0])->at(fields[1].toInt());
+        QCOMPARE(actual, text);
+        ++compared;
     }
+    QCOMPARE(compared, 7 * 7 + 1);
+}
+
+void TestResult::chakraTable_namesAndColours()
+{
+    // The selection form's captions, the texts, the chart's captions and colours and the
+    // icon's petals all read this one table.
+    const QStringList names{"Root Chakra (Muladhara)",   "Sacral Chakra (Swadhisthanna)",
+                            "Navel Chakra (Manipura)",   "Heart Chakra (Anahata)",
+                            "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
+                            "Crown Chakra (Sahasrara)"};
+    const QList<QColor> colours{{255, 0, 0},  {255, 128, 0},  {255, 255, 0},  {0, 128, 0},
+                                {0, 0, 255},  {68, 51, 164},  {154, 100, 236}};
+    QCOMPARE(ChakraTable::Count, 7);
+    QCOMPARE(ChakraTable::QuestionsPerChakra, 8);
+    for (int c = 0; c < ChakraTable::Count; ++c) {
+        QCOMPARE(ChakraTable::name(c), names[c]);
+        QCOMPARE(ChakraTable::shortName(c), chakraWords[c]);
+        QCOMPARE(ChakraTable::colour(c), colours[c]);
+    }
+}
+
+void TestResult::chart_placesInTwips()
+{
+    // As the form was designed: bars 870 twips apart; some captions start left of their bar.
+    const QList<double> barLefts{480, 1350, 2220, 3090, 3960, 4830, 5700};
+    const QList<double> captionLefts{480, 1350, 2220, 3090, 3930, 4800, 5700};
+    const QList<double> captionWidths{390, 540, 480, 465, 555, 810, 555};
+    for (int c = 0; c < 7; ++c) {
+        QCOMPARE(BarChart::Bars[c].left, barLefts[c]);
+        QCOMPARE(BarChart::Bars[c].captionLeft, captionLefts[c]);
+        QCOMPARE(BarChart::Bars[c].captionWidth, captionWidths[c]);
+    }
+    QCOMPARE(BarChart::BarTop, 750.0);
+    QCOMPARE(BarChart::BarWidth, 345.0);
+    QCOMPARE(BarChart::FullHeight, 1995.0);
+    QCOMPARE(BarChart::CaptionTop, 2910.0);
+    QCOMPARE(BarChart::CaptionHeight, 195.0);
+    QCOMPARE(BarChart::BaselineFrom.y, 2850.0);
+    QCOMPARE(BarChart::BaselineFrom.x, 180.0);
+    QCOMPARE(BarChart::BaselineTo.x, 6480.0);
 }
 
 QTEST_MAIN(TestResult)

@@ -16,6 +16,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -158,9 +159,11 @@ void ResultStageTest::resultRun_textAndChartOfTheRun()
     QCOMPARE(view->lblCurve[6]->geometry(), barRect(6, 750, 1995));
     // What the user sees: each bar painted in its colour.
     const QImage picture = view->grab().toImage();
-    for (int c : {0, 3, 6}) {
+    const QMap<int, QColor> colours{{0, QColor(255, 0, 0)}, {3, QColor(0, 128, 0)},
+                                    {6, QColor(154, 100, 236)}};
+    for (int c : colours.keys()) {
         const QRect bar = view->lblCurve[c]->geometry();
-        QCOMPARE(picture.pixelColor(bar.center()), BarChart::toColor(BarChart::Bars[c].colour));
+        QCOMPARE(picture.pixelColor(bar.center()), colours[c]);
     }
     QCOMPARE(picture.pixelColor(view->lblChakra->geometry().topLeft() + QPoint(1, 1)),
              QColor(255, 192, 255));

@@ -1,5 +1,7 @@
 #include "AppIcon.h"
 
+#include "ChakraTable.h"
+
 #include <QPainter>
 #include <QtMath>
 #include <array>
@@ -7,10 +9,6 @@
 namespace AppIcon {
 QPixmap pixmap(int size)
 {
-    static const std::array<QColor, 7> petals{
-        QColor(255, 0, 0),   QColor(255, 128, 0), QColor(255, 255, 0), QColor(0, 128, 0),
-        QColor(0, 0, 255),   QColor(68, 51, 164), QColor(154, 100, 236)};
-
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -18,11 +16,12 @@ QPixmap pixmap(int size)
     const QPointF centre(size / 2.0, size / 2.0);
     const double ring = size * 0.30;
     const double petal = size * 0.19;
-    for (int i = 0; i < int(petals.size()); ++i) {
-        const double angle = -M_PI / 2 + i * 2 * M_PI / petals.size();
+    // One petal a chakra, in the chakra's colour.
+    for (int i = 0; i < ChakraTable::Count; ++i) {
+        const double angle = -M_PI / 2 + i * 2 * M_PI / ChakraTable::Count;
         const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * ring;
         painter.setPen(QPen(QColor(60, 60, 60), qMax(1.0, size / 64.0)));
-        painter.setBrush(petals[i]);
+        painter.setBrush(ChakraTable::colour(i));
         painter.drawEllipse(at, petal, petal);
     }
     painter.setBrush(Qt::white);

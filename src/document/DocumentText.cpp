@@ -3,20 +3,17 @@
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
 #include "result/Scoring.h"
+#include "common/ChakraTable.h"
 #include "quiz/modChakra.h"
 
 using namespace RichTextColours;
-
-namespace {
-const QString crlf = QStringLiteral("\r\n");
-} // namespace
 
 QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
                                   const ChakraCatalogue &cat)
 {
     QList<StyledRun> runs;
     // The introduction sets only the colour; its weight is the document's default.
-    runs << StyledRun{std::nullopt, black(), cat.strChakraIntro + crlf + crlf};
+    runs << StyledRun{std::nullopt, black(), cat.strChakraIntro + CrLf + CrLf};
 
     for (int c = 0; c < modChakra::ChakraCount; ++c) {
         if (!run.isTested(c))
@@ -25,7 +22,7 @@ QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16,
         runs << chakraSectionRuns(c, StateOfTally(scores[c]), cat);
     }
 
-    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
+    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + CrLf + CrLf};
     // Only the weight goes back to regular here; the colour stays teal until the first
     // question sets black.
     runs << StyledRun{false, std::nullopt, QString()};

@@ -18,20 +18,16 @@
 #include <QScopedValueRollback>
 
 namespace {
-struct ChakraBox
+struct BoxPlace
 {
-    const char *caption;
     int left;
     int top;
 };
 
 // Root, Sacral and Navel on the left, Throat, Third Eye and Crown on the right, Heart
 // centred below both; the Index, not the place, says which chakra a box stands for.
-constexpr ChakraBox chakraBoxes[modChakra::ChakraCount] = {
-    {"Root Chakra (Muladhara)", 1350, 2280},     {"Sacral Chakra (Swadhisthanna)", 1350, 2700},
-    {"Navel Chakra (Manipura)", 1350, 3120},     {"Heart Chakra (Anahata)", 3195, 3570},
-    {"Throat Chakra (Vishuddha)", 4890, 2280},   {"Third Eye Chakra (Ajna)", 4890, 2700},
-    {"Crown Chakra (Sahasrara)", 4890, 3120},
+constexpr BoxPlace boxPlaces[modChakra::ChakraCount] = {
+    {1350, 2280}, {1350, 2700}, {1350, 3120}, {3195, 3570}, {4890, 2280}, {4890, 2700}, {4890, 3120},
 };
 
 QString introText()
@@ -70,9 +66,9 @@ frmMain::frmMain(const QuizContext &context) : QMainWindow(nullptr), m_context(c
     lblIntro->setGeometry(Twips::rect(240, 120, 9060, 2100));
 
     for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        auto *box = new QCheckBox(QString::fromUtf8(chakraBoxes[c].caption), client);
+        auto *box = new QCheckBox(ChakraTable::name(c), client);
         box->setObjectName(QStringLiteral("chkChakras_%1").arg(c));
-        box->setGeometry(Twips::rect(chakraBoxes[c].left, chakraBoxes[c].top, 3315, 345));
+        box->setGeometry(Twips::rect(boxPlaces[c].left, boxPlaces[c].top, 3315, 345));
         chkChakras.append(box);
     }
 

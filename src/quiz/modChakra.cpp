@@ -37,7 +37,7 @@ void modChakra::drawQuestionOrder(RandomSource &random,
     int n = 0;
     for (int c = 0; c < ChakraCount; ++c) {
         if (intSelectedChakras[c] != -1)
-            n += QuestionBank::QuestionsPerChakra;
+            n += ChakraTable::QuestionsPerChakra;
     }
 
     intQuestionList = QList<qint16>(n + 1, 0);
@@ -45,8 +45,8 @@ void modChakra::drawQuestionOrder(RandomSource &random,
     for (int c = 0; c < ChakraCount; ++c) {
         if (intSelectedChakras[c] != c)
             continue;
-        for (int i = 0; i < QuestionBank::QuestionsPerChakra; ++i)
-            intQuestionList[w++] = qint16(QuestionBank::QuestionsPerChakra * c + i);
+        for (int i = 0; i < ChakraTable::QuestionsPerChakra; ++i)
+            intQuestionList[w++] = qint16(ChakraTable::QuestionsPerChakra * c + i);
     }
 
     intQuestionOrder = QList<qint16>(n + 1, 0);

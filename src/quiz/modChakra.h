@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ChakraTable.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -14,7 +16,7 @@ class RandomSource;
 // was discarded). Loops over a run table therefore go from 0 to its upper bound minus 1.
 struct modChakra
 {
-    static constexpr int ChakraCount = 7;
+    static constexpr int ChakraCount = ChakraTable::Count;
 
     // The question bank: slots 0 to 55; slot 56 exists and stays empty.
     std::array<QString, 57> strQuestions;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -8,30 +7,17 @@
 // The bar chart of the result view: its fixed layout in twips, and the height of a bar for a
 // tally. A full bar stands for 8 matching answers out of 8.
 namespace BarChart {
-struct Rgb
-{
-    int red;
-    int green;
-    int blue;
-};
-
-inline QColor toColor(Rgb rgb)
-{
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
-
 struct Point
 {
     double x;
     double y;
 };
 
-// One bar and the short name under it, by chakra index.
+// Where one bar and the short name under it stand, by chakra index; its colour and the name
+// come from the chakra table.
 struct Bar
 {
-    Rgb colour;
     double left;
-    const char *caption;
     double captionLeft;
     double captionWidth;
 };
@@ -54,13 +40,13 @@ inline constexpr double barLeft(int chakra)
 
 // Some captions start a little left of their bar, as the form was designed.
 inline constexpr std::array<Bar, 7> Bars{{
-    {{255, 0, 0}, barLeft(0), "Root", 480, 390},
-    {{255, 128, 0}, barLeft(1), "Sacral", 1350, 540},
-    {{255, 255, 0}, barLeft(2), "Navel", 2220, 480},
-    {{0, 128, 0}, barLeft(3), "Heart", 3090, 465},
-    {{0, 0, 255}, barLeft(4), "Throat", 3930, 555},
-    {{68, 51, 164}, barLeft(5), "Third Eye", 4800, 810},
-    {{154, 100, 236}, barLeft(6), "Crown", 5700, 555},
+    {barLeft(0), 480, 390},
+    {barLeft(1), 1350, 540},
+    {barLeft(2), 2220, 480},
+    {barLeft(3), 3090, 465},
+    {barLeft(4), 3930, 555},
+    {barLeft(5), 4800, 810},
+    {barLeft(6), 5700, 555},
 }};
 
 struct BarGeometry

@@ -1,10 +1,11 @@
 #include "ChakraCatalogue.h"
 
+#include "common/ChakraTable.h"
+
 namespace {
 // The parts the catalogue entries are composed of, in chakra-index order.
 struct ChakraTexts
 {
-    const char *name;
     const char *description;
     const char *open;
     const char *overActive; // Root's ends in a space, kept as written
@@ -17,7 +18,6 @@ struct ChakraTexts
 
 constexpr std::array<ChakraTexts, 7> chakraTexts{{
     {// Root
-     "Root Chakra (Muladhara)",
      "This chakra is the root center at the bottom part of spine, which makes a person feel his "
      "physical strength and his survival instincts.",
      "If this root energy is open you will feel grounded, calm, stable and secure. Generally you "
@@ -32,7 +32,6 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "in between the genitals and the anus.",
      nullptr, "Chant the sound LAM."},
     {// Sacral
-     "Sacral Chakra (Swadhisthanna)",
      "This chakra is located just above the root chakra, which controls or stimulates the sexual "
      "desires, emotions and creativity.",
      "In open state this very center, maintains the level of feelings in a free flow manner, not "
@@ -48,7 +47,6 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "Concentrate on the Sacral Chakra at the sacral bone (on the lower back).",
      "Chant the sound VAM."},
     {// Navel
-     "Navel Chakra (Manipura)",
      "The name itself suggests the location of this chakra, which is at the level of the navel. It "
      "controls the basic character of the person, which includes your energy and power.",
      "Open state of this chakra shows a balanced person with good self-esteem and confidence. You "
@@ -63,7 +61,6 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "Concentrate on the Navel Chakra located on the spine, a bit above the level of the navel.",
      "Chant the sound RAM."},
     {// Heart
-     "Heart Chakra (Anahata)",
      "World treats heart as the symbol of love and it is in fact, because the heart guides humble "
      "people. This chakra is all about love, affection and kindness.",
      "In an open state of this chakra you are very friendly, loving, sympathetic and maintain "
@@ -78,7 +75,6 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "Concentrate on the Heart Chakra at the spine, level with the heart.",
      "Chant the sound YAM (as this mudra is particularly powerful, this may not be needed)."},
     {// Throat
-     "Throat Chakra (Vishuddha)",
      "This chakra is all about expressing oneself and the kind of verbal behavior. This describes "
      "the growth of a person in terms of expression and communication.",
      "In open you are bold enough to express your feelings. You have a clear mind and a "
@@ -92,7 +88,7 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "and pull them slightly up.",
      "Concentrate on the Throat Chakra at the base of the throat.", "Chant the sound HAM."},
     {// Third Eye
-     "Third Eye Chakra (Ajna)", "This state governs the nature of approach and vision of a person.",
+     "This state governs the nature of approach and vision of a person.",
      "When it is open you will have a good perception of things and a sound judgment.",
      "In over-active state you may tend to wander in the world fantasies and may be moody.",
      "You get confused and are dependent on others in the under-active state. You may be "
@@ -104,7 +100,6 @@ constexpr std::array<ChakraTexts, 7> chakraTexts{{
      "Concentrate on the Third Eye Chakra slightly above the point between the eyebrows.",
      "Chant the sound OM or AUM."},
     {// Crown
-     "Crown Chakra (Sahasrara)",
      "This chakra is all about perception and intelligence and your spiritual nature.",
      "Open state makes you neutral and quite conscious about the real world around you.",
      "Over-active state makes you overconfident and proud of your intelligence. You believe "
@@ -128,7 +123,6 @@ constexpr const char *introSecond =
     "level and for general well being. Chakra balancing is needed to overcome deficient "
     "functioning of the mind, body and spirit. Chakras are over-active, open or under-active.";
 
-const QString crlf = QStringLiteral("\r\n");
 const QString cr = QStringLiteral("\r");
 
 QString text(const char *latin1)
@@ -141,23 +135,23 @@ void ChakraCatalogue::Fill()
 {
     for (int c = 0; c < int(chakraTexts.size()); ++c) {
         const ChakraTexts &t = chakraTexts[c];
-        strChakraNames[c] = text(t.name);
+        strChakraNames[c] = ChakraTable::name(c);
         strChakraDescriptions[c] = text(t.description);
         strOpenTexts[c] = text(t.open);
         strOverActiveTexts[c] = text(t.overActive);
         strUnderActiveTexts[c] = text(t.underActive);
-        strOpeningHeadings[c] = QStringLiteral("This Chakra needs to be opened") + crlf + crlf +
-                                text(t.openingPrefix) + crlf + crlf;
+        strOpeningHeadings[c] = QStringLiteral("This Chakra needs to be opened") + CrLf + CrLf +
+                                text(t.openingPrefix) + CrLf + CrLf;
 
-        QString remedy = text(t.handPosition) + crlf + crlf;
+        QString remedy = text(t.handPosition) + CrLf + CrLf;
         if (t.concentration)
-            remedy += text(t.concentration) + crlf + crlf;
-        remedy += text(t.chant) + crlf + crlf;
+            remedy += text(t.concentration) + CrLf + CrLf;
+        remedy += text(t.chant) + CrLf + CrLf;
         strRemedies[c] = remedy;
     }
     // The lone CR is part of the text as it has always been shown; the views make it one more
     // paragraph break, so it has to stay.
-    strChakraIntro = introFirstParagraph() + cr + crlf + crlf + introSecondParagraph();
+    strChakraIntro = introFirstParagraph() + cr + CrLf + CrLf + introSecondParagraph();
 }
 
 const QString &ChakraCatalogue::stateText(int chakra, ChakraState state) const

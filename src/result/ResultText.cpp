@@ -2,13 +2,10 @@
 
 #include "ChakraCatalogue.h"
 #include "Scoring.h"
+#include "common/ChakraTable.h"
 #include "quiz/modChakra.h"
 
 using namespace RichTextColours;
-
-namespace {
-const QString crlf = QStringLiteral("\r\n");
-} // namespace
 
 QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
                                 const ChakraCatalogue &cat)
@@ -30,7 +27,7 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8
         }
     }
 
-    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + crlf + crlf};
+    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + CrLf + CrLf};
     const int n = run.questionCount();
     for (int p = 0; p < n; ++p)
         runs << questionAnswerRuns(run.strAskedQuestions.at(p), run.strAnswers.at(p));
@@ -40,14 +37,14 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8
 QList<StyledRun> chakraSectionRuns(int chakra, ChakraState state, const ChakraCatalogue &cat)
 {
     const QString &name = cat.strChakraNames[chakra];
-    return {StyledRun{true, teal(), name + crlf},
-            StyledRun{false, black(), cat.strChakraDescriptions[chakra] + crlf + crlf},
-            StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + crlf},
-            StyledRun{false, black(), cat.stateText(chakra, state) + crlf + crlf}};
+    return {StyledRun{true, teal(), name + CrLf},
+            StyledRun{false, black(), cat.strChakraDescriptions[chakra] + CrLf + CrLf},
+            StyledRun{true, teal(), QStringLiteral("Your ") + name + statePhrase(state) + CrLf},
+            StyledRun{false, black(), cat.stateText(chakra, state) + CrLf + CrLf}};
 }
 
 QList<StyledRun> questionAnswerRuns(const QString &question, const QString &answer)
 {
-    return {StyledRun{true, black(), question + crlf},
-            StyledRun{false, black(), answer + crlf + crlf}};
+    return {StyledRun{true, black(), question + CrLf},
+            StyledRun{false, black(), answer + CrLf + CrLf}};
 }

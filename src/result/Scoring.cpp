@@ -27,13 +27,13 @@ QString statePhrase(ChakraState state)
 
 void ScoreTestRun(const modChakra &run, std::array<qint16, 8> &intChakraScores)
 {
-    constexpr int questionsPerChakra = 8;
     const int n = run.questionCount();
     for (int p = 0; p < n; ++p) {
         const int q = run.intQuestionOrder.at(p);
         // A question number outside the bank belongs to no chakra and counts for nothing.
         for (int k = 0; k < modChakra::ChakraCount; ++k) {
-            if (q < questionsPerChakra * k || q > questionsPerChakra * k + 7)
+            constexpr int perChakra = ChakraTable::QuestionsPerChakra;
+            if (q < perChakra * k || q > perChakra * k + perChakra - 1)
                 continue;
             // Whole-string, case-sensitive: "Not Sure" and an unanswered "" never score.
             if (run.strAnswers.at(p) == run.strAskedAnswerKeys.at(p))

@@ -1,6 +1,7 @@
 #include "frmResult.h"
 
 #include "BarChart.h"
+#include "common/ChakraTable.h"
 #include "ChakraCatalogue.h"
 #include "ResultText.h"
 #include "Scoring.h"
@@ -63,14 +64,14 @@ frmResult::frmResult(const ResultContext &context)
         const BarChart::Bar &bar = BarChart::Bars[c];
         auto *curve = new QLabel(this);
         curve->setObjectName(QStringLiteral("lblCurve_%1").arg(c));
-        fill(curve, BarChart::toColor(bar.colour));
+        fill(curve, ChakraTable::colour(c));
         barHeight[c] = BarChart::FullHeight;
         barTop[c] = BarChart::BarTop;
         curve->setGeometry(Twips::rect(bar.left, barTop[c], BarChart::BarWidth, barHeight[c]));
         curve->hide();
         lblCurve.append(curve);
 
-        auto *caption = new QLabel(QString::fromUtf8(bar.caption), this);
+        auto *caption = new QLabel(ChakraTable::shortName(c), this);
         caption->setObjectName(QStringLiteral("lblCaption_%1").arg(c));
         caption->setGeometry(Twips::rect(bar.captionLeft, BarChart::CaptionTop, bar.captionWidth,
                                          BarChart::CaptionHeight));
@@ -125,7 +126,7 @@ void frmResult::drawChart(const std::array<qint16, 8> &tallies)
             Twips::rect(BarChart::Bars[c].left, barTop[c], BarChart::BarWidth, barHeight[c]));
         lblCurve[c]->setAccessibleName(
             tr("%1: %2 of 8, %3")
-                .arg(QString::fromUtf8(BarChart::Bars[c].caption))
+                .arg(ChakraTable::shortName(c))
                 .arg(tallies[c])
                 .arg(stateName(StateOfTally(tallies[c]))));
         lblCurve[c]->setToolTip(lblCurve[c]->accessibleName()); // for the pointer too
