@@ -7,6 +7,7 @@
 #include "update/UpdateReminder.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +16,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Windows come and go between the stages; only EndProgram ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setApplicationDisplayName(QString());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Lotuswheel"));
 
@@ -35,5 +35,8 @@ int main(int argc, char *argv[])
 
     program.StartProgram([&guard] { return guard.anotherCopyIsRunning(); },
                          [&reminder] { reminder.RemindOfUpdate(); });
+    // Painting the icon's sizes costs more than a tenth of a bare window's start; it is set
+    // once the first window is up (the desktop entry names the icon meanwhile).
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(AppIcon::icon()); });
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QString>
 
 // Names the program shows: the title of its message boxes and the caption of its windows.
@@ -8,11 +9,13 @@ namespace AppInfo {
 inline QString title() { return QStringLiteral("Lotuswheel"); }
 inline QString caption() { return QStringLiteral("Lotuswheel v1.95"); }
 
-// The forms' captions are set in Verdana 8.25 pt; where Verdana is missing, the font
-// system substitutes its nearest match.
+// The forms' captions are set in Verdana 8.25 pt. Where Verdana is missing the desktop's
+// default font stands in: asking for the missing family would only make the font system
+// build a list of substitutes first, which is most of a form's start-up cost.
 inline QFont formFont(double pointSize = 8.25)
 {
-    QFont font(QStringLiteral("Verdana"));
+    static const bool hasVerdana = QFontDatabase::hasFamily(QStringLiteral("Verdana"));
+    QFont font = hasVerdana ? QFont(QStringLiteral("Verdana")) : QFont();
     font.setPointSizeF(pointSize);
     return font;
 }
