@@ -86,11 +86,18 @@ public:
     QString moveAside();
 
 private:
+    Status fail(Status status, const QString &why);
+    void close();
+
     QString m_path;
     QString m_connection;
     QString m_error;
+    Status m_status = Status::Unreadable; // of the last open(); what the other calls answer
+                                          // while the file is not open
 };
 
 // The runs as CSV (RFC 4180, UTF-8, CR LF line ends, a header row): one row per run and
 // tested chakra: moment, chakra, tally, state.
 QByteArray historyCsv(const QList<RecordedRun> &runs);
+// One CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, CR or LF.
+QByteArray csvField(const QString &field);
