@@ -45,30 +45,29 @@ ChakraState stateOfName(const QString &name)
     return ChakraState::OverActive;
 }
 
-// The schema's statements, one per semicolon, from the text that also serves as the test
-// fixture of a version-1 file.
+// The schema's statements from the text that also serves as the test fixture of a version-1
+// file: comment lines dropped, then one statement per semicolon.
 QStringList schemaStatements()
 {
     QFile file(QStringLiteral(":/history/history-v1.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines.append(line);
+    }
     QStringList statements;
-    for (const QString &part : QString::fromUtf8(file.readAll()).split(u';')) {
-        QStringList lines;
-        for (const QString &line : part.split(u'\n')) {
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                lines.append(line);
-        }
-        const QString statement = lines.join(u'\n').trimmed();
-        if (!statement.isEmpty())
-            statements.append(statement);
+    for (const QString &part : lines.join(u'\n').split(u';')) {
+        if (!part.trimmed().isEmpty())
+            statements.append(part.trimmed());
     }
     return statements;
 }
 
-// Creates the folder (0700 when it is new) and an empty file, 0600 whatever the umask: SQLite
-// gives its journal, log and index files the mode of the database. An empty file is an empty
-// database to SQLite. Returns why it failed, or nothing.
+// Creates the folder (0700 when it is new) and an empty file, 0600 (a umask only takes bits
+// away), before SQLite sees it: SQLite gives its journal, log and index files the mode of the
+// database. An empty file is an empty database to SQLite. Returns why it failed, or nothing.
 QString createEmptyFile(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -79,15 +78,18 @@ QString createEmptyFile(const QString &path)
     }
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0) {
         return tr("The history file %1 could not be created: %2.")
-            .arg(QDir::toNativeSeparators(path), reason);
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
     }
     ::close(fd);
     return {};
+}
+
+// SQLite's own words for a failure, without the driver's additions.
+QString reasonOf(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
 // The first row's first column of a statement, or an invalid QVariant with the error in
@@ -96,11 +98,11 @@ QVariant valueOf(QSqlDatabase &db, const QString &statement, QString *error)
 {
     QSqlQuery query(db);
     if (!query.exec(statement)) {
-        *error = query.lastError().text();
+        *error = reasonOf(query.lastError());
         return {};
     }
     if (!query.next()) {
-        *error = query.lastError().isValid() ? query.lastError().text() : statement;
+        *error = query.lastError().isValid() ? reasonOf(query.lastError()) : statement;
         return {};
     }
     return query.value(0);
@@ -136,8 +138,7 @@ QString HistoryStore::defaultPath()
 }
 
 HistoryStore::HistoryStore(const QString &path)
-    : m_path(path),
-      m_connection(QStringLiteral("history-%1").arg(connectionCount.fetch_add(1))),
+    : m_path(path), m_connection(QStringLiteral("history-%1").arg(connectionCount.fetch_add(1))),
       m_error(tr("The history has not been opened."))
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -181,9 +182,9 @@ HistoryStore::Status HistoryStore::open()
                                 .arg(QDir::toNativeSeparators(folder)));
             }
             if (!file.isWritable()) {
-                return fail(Status::WriteFailed,
-                            tr("The history cannot be written: the file %1 is read-only.")
-                                .arg(shown));
+                return fail(
+                    Status::WriteFailed,
+                    tr("The history cannot be written: the file %1 is read-only.").arg(shown));
             }
         }
 
@@ -196,10 +197,10 @@ HistoryStore::Status HistoryStore::open()
         const auto unreadable = [&](const QString &reason) {
             db.close();
             return fail(Status::Unreadable,
-                        tr("The history file %1 cannot be read: %2").arg(shown, reason));
+                        tr("The history file %1 cannot be read: %2.").arg(shown, reason));
         };
         if (!db.open())
-            return unreadable(db.lastError().text());
+            return unreadable(reasonOf(db.lastError()));
 
         // Read before anything is written: a file from a newer program is left as it is, and
         // a file that is not SQLite at all only shows it here, at its first query.
@@ -218,20 +219,20 @@ HistoryStore::Status HistoryStore::open()
         if (!check.isValid())
             return unreadable(error);
         if (check.toString() != QLatin1String("ok"))
-            return unreadable(tr("it is damaged (%1).").arg(check.toString()));
+            return unreadable(tr("it is damaged"));
         if (version.toInt() == 0) {
             const QVariant tables =
                 valueOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &error);
             if (!tables.isValid())
                 return unreadable(error);
             if (tables.toInt() != 0)
-                return unreadable(tr("it holds another program's data."));
+                return unreadable(tr("it holds another program's data"));
         }
 
         const auto notWritten = [&](const QString &reason) {
             db.close();
             return fail(Status::WriteFailed,
-                        tr("The history file %1 cannot be written: %2").arg(shown, reason));
+                        tr("The history file %1 cannot be written: %2.").arg(shown, reason));
         };
         // The log makes a recorded run one append and one flush at commit; NORMAL leaves out
         // the flush per transaction, and a power cut can lose at most the last run, never the
@@ -242,23 +243,23 @@ HistoryStore::Status HistoryStore::open()
         QSqlQuery pragma(db);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
             !pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-            return notWritten(pragma.lastError().text());
+            return notWritten(reasonOf(pragma.lastError()));
 
         if (version.toInt() == 0) {
             const QStringList statements = schemaStatements();
             if (statements.isEmpty() || !db.transaction())
-                return notWritten(db.lastError().text());
+                return notWritten(reasonOf(db.lastError()));
             QSqlQuery create(db);
             for (const QString &statement : statements) {
                 if (!create.exec(statement)) {
-                    const QString reason = create.lastError().text();
+                    const QString reason = reasonOf(create.lastError());
                     create.finish();
                     db.rollback();
                     return notWritten(reason);
                 }
             }
             if (!db.commit())
-                return notWritten(db.lastError().text());
+                return notWritten(reasonOf(db.lastError()));
         }
         // Upgrades from older schema versions go here, each in its own transaction.
         m_error.clear();
@@ -275,21 +276,22 @@ HistoryStore::Status HistoryStore::record(const RecordedRun &run)
 
     const auto notWritten = [&](const QString &reason) {
         db.rollback();
-        return fail(Status::WriteFailed, tr("Your result could not be added to the history "
-                                            "file %1: %2")
-                                             .arg(QDir::toNativeSeparators(m_path), reason));
+        return fail(Status::WriteFailed,
+                    tr("Your result could not be added to the history file %1: %2. Check that "
+                       "the disk has room and that the folder can be written.")
+                        .arg(QDir::toNativeSeparators(m_path), reason));
     };
     if (!db.transaction())
-        return notWritten(db.lastError().text());
+        return notWritten(reasonOf(db.lastError()));
     {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "INSERT INTO runs (moment, utc_offset, version) VALUES (?, ?, ?)"));
+        query.prepare(
+            QStringLiteral("INSERT INTO runs (moment, utc_offset, version) VALUES (?, ?, ?)"));
         query.addBindValue(run.moment.toUTC().toString(Qt::ISODateWithMs));
         query.addBindValue(run.utcOffsetSeconds);
         query.addBindValue(run.version);
         if (!query.exec())
-            return notWritten(query.lastError().text());
+            return notWritten(reasonOf(query.lastError()));
         const qint64 id = query.lastInsertId().toLongLong();
 
         query.prepare(
@@ -300,7 +302,7 @@ HistoryStore::Status HistoryStore::record(const RecordedRun &run)
             query.addBindValue(chakra.tally);
             query.addBindValue(stateName(chakra.state));
             if (!query.exec())
-                return notWritten(query.lastError().text());
+                return notWritten(reasonOf(query.lastError()));
         }
 
         query.prepare(QStringLiteral(
@@ -313,11 +315,11 @@ HistoryStore::Status HistoryStore::record(const RecordedRun &run)
             query.addBindValue(answer.text);
             query.addBindValue(answer.answer);
             if (!query.exec())
-                return notWritten(query.lastError().text());
+                return notWritten(reasonOf(query.lastError()));
         }
     }
     if (!db.commit())
-        return notWritten(db.lastError().text());
+        return notWritten(reasonOf(db.lastError()));
     return Status::Ok;
 }
 
@@ -333,7 +335,7 @@ QList<RecordedRun> HistoryStore::runs()
             "SELECT runs.id, moment, utc_offset, version, chakra, tally, state FROM runs "
             "LEFT JOIN chakras ON chakras.run = runs.id "
             "ORDER BY moment DESC, runs.id DESC, chakra"))) {
-        m_error = query.lastError().text();
+        m_error = reasonOf(query.lastError());
         return runs;
     }
     while (query.next()) {
@@ -400,11 +402,11 @@ HistoryStore::Status HistoryStore::remove(const QList<qint64> &ids)
     const auto notWritten = [&](const QString &reason) {
         db.rollback();
         return fail(Status::WriteFailed,
-                    tr("The results could not be removed from the history file %1: %2")
+                    tr("The results could not be removed from the history file %1: %2.")
                         .arg(QDir::toNativeSeparators(m_path), reason));
     };
     if (!db.transaction())
-        return notWritten(db.lastError().text());
+        return notWritten(reasonOf(db.lastError()));
     {
         // Their chakras and answers go with them (ON DELETE CASCADE).
         QSqlQuery query(db);
@@ -412,11 +414,11 @@ HistoryStore::Status HistoryStore::remove(const QList<qint64> &ids)
         for (const qint64 id : ids) {
             query.addBindValue(id);
             if (!query.exec())
-                return notWritten(query.lastError().text());
+                return notWritten(reasonOf(query.lastError()));
         }
     }
     if (!db.commit())
-        return notWritten(db.lastError().text());
+        return notWritten(reasonOf(db.lastError()));
     return Status::Ok;
 }
 
@@ -438,13 +440,13 @@ HistoryStore::Status HistoryStore::setKeepHistory(bool keep)
     if (!db.isOpen())
         return m_status == Status::Ok ? Status::WriteFailed : m_status;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO settings (key, value) VALUES ('keepHistory', ?)"));
+    query.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('keepHistory', ?)"));
     query.addBindValue(keep ? QStringLiteral("1") : QStringLiteral("0"));
     if (!query.exec()) {
         return fail(Status::WriteFailed,
-                    tr("The preference could not be stored in the history file %1: %2")
-                        .arg(QDir::toNativeSeparators(m_path), query.lastError().text()));
+                    tr("The preference could not be stored in the history file %1: %2.")
+                        .arg(QDir::toNativeSeparators(m_path), reasonOf(query.lastError())));
     }
     return Status::Ok;
 }
@@ -474,7 +476,7 @@ QString HistoryStore::moveAside()
 
     QFile main(m_path);
     if (!main.rename(target)) {
-        m_error = tr("The history file %1 could not be moved aside: %2")
+        m_error = tr("The history file %1 could not be moved aside: %2.")
                       .arg(QDir::toNativeSeparators(m_path), main.errorString());
         return {};
     }
@@ -483,9 +485,9 @@ QString HistoryStore::moveAside()
         if (!companion.exists())
             continue;
         if (!companion.rename(target + QLatin1String(sibling))) {
-            m_error = tr("%1 could not be moved aside: %2")
-                          .arg(QDir::toNativeSeparators(companion.fileName()),
-                               companion.errorString());
+            m_error =
+                tr("%1 could not be moved aside: %2.")
+                    .arg(QDir::toNativeSeparators(companion.fileName()), companion.errorString());
         }
     }
     return target;
