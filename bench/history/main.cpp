@@ -1,0 +1,189 @@
+// Timings of the history store on real files in a temporary folder, each set against a bare
+// SQLite operation of the same shape timed in the same process, measurement and anchor taking
+// turns, so that a busy machine moves both and the ratio stays readable:
+//
+//   record      one finished 56-question run recorded (one transaction: the run, its seven
+//               chakras, its 56 answers) into a history that grows by one run each time.
+//               Anchor: one row inserted and committed on its own in a second file with the
+//               same log and sync settings, the least any commit costs.
+//   open+list   a history of 1,000 runs opened by a fresh store (with its integrity check) and
+//               listed, newest first. Anchor: reading the same file's bytes.
+//
+//   bench_history [--runs N] [--rounds M]   (defaults 200 and 15)
+//
+// Prints tab-separated rows: measure, median, spread, anchor, anchor median, ratio, goal,
+// verdict.
+
+#include "common/RandomSource.h"
+#include "history/HistoryStore.h"
+#include "quiz/modChakra.h"
+#include "result/Scoring.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+using Series = std::vector<double>;
+
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double quantile(Series values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const auto low = size_t(at);
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - double(low));
+}
+
+void row(const char *measure, const Series &values, const char *anchor, const Series &anchorValues,
+         double goalMs)
+{
+    const double median = quantile(values, 0.5);
+    const double anchorMedian = quantile(anchorValues, 0.5);
+    const double spread = 50.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / median;
+    const QString goal = goalMs > 0 ? QStringLiteral("< %1 ms").arg(goalMs) : QStringLiteral("-");
+    const QString verdict =
+        goalMs > 0 ? (median < goalMs ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                   : QString();
+    std::printf("%s\t%.2f ms\t+-%.0f%%\t%s\t%.3f ms\t%.1f\t%s\t%s\n", measure, median, spread,
+                anchor, anchorMedian, median / anchorMedian, qPrintable(goal), qPrintable(verdict));
+    std::fflush(stdout);
+}
+
+// A finished run with every chakra ticked, as the program records it.
+RecordedRun wholeRun(int minute)
+{
+    modChakra run;
+    run.LoadQuestionBank();
+    std::array<bool, modChakra::ChakraCount> all;
+    all.fill(true);
+    run.selectChakras(all);
+    ClockSeededRandom random;
+    run.drawQuestionOrder(random, [] {});
+    run.copyRunTexts();
+    for (int p = 0; p < run.questionCount(); ++p)
+        run.strAnswers[p] = p % 2 ? QStringLiteral("Yes") : QStringLiteral("No");
+    std::array<qint16, 8> scores{};
+    ScoreTestRun(run, scores);
+    const QDateTime endedAt(QDate(2026, 12, 13), QTime(0, 0).addSecs(60 * minute),
+                            Qt::OffsetFromUTC, 3600);
+    return recordedRunOf(run, scores, endedAt, QStringLiteral("1.95"));
+}
+
+bool fail(const char *what, const HistoryStore &store)
+{
+    std::fprintf(stderr, "bench_history: %s: %s\n", what, qPrintable(store.errorText()));
+    return false;
+}
+
+bool benchRecord(const QTemporaryDir &dir, int runs)
+{
+    HistoryStore store(dir.filePath(QStringLiteral("record.sqlite")));
+    if (store.open() != HistoryStore::Status::Ok)
+        return fail("open", store);
+
+    const QString anchorName = QStringLiteral("anchor");
+    Series record, anchor;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), anchorName);
+        db.setDatabaseName(dir.filePath(QStringLiteral("anchor.sqlite")));
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
+            !query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+            !query.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"))) {
+            std::fprintf(stderr, "bench_history: the anchor's file could not be made\n");
+            return false;
+        }
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO t (x) VALUES (?)"));
+        QElapsedTimer timer;
+        for (int i = 0; i < runs; ++i) {
+            const RecordedRun run = wholeRun(i);
+            timer.start();
+            const HistoryStore::Status status = store.record(run);
+            record.push_back(ms(timer));
+            if (status != HistoryStore::Status::Ok)
+                return fail("record", store);
+
+            timer.start();
+            db.transaction();
+            insert.addBindValue(i);
+            insert.exec();
+            db.commit();
+            anchor.push_back(ms(timer));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(anchorName);
+    row("record a 56-question run", record, "one-row commit", anchor, 5);
+    return true;
+}
+
+bool benchOpenAndList(const QTemporaryDir &dir, int rounds)
+{
+    constexpr int HistoryRuns = 1000;
+    const QString path = dir.filePath(QStringLiteral("thousand.sqlite"));
+    {
+        HistoryStore store(path);
+        if (store.open() != HistoryStore::Status::Ok)
+            return fail("open", store);
+        for (int i = 0; i < HistoryRuns; ++i) {
+            if (store.record(wholeRun(i)) != HistoryStore::Status::Ok)
+                return fail("record", store);
+        }
+    }
+
+    Series openList, anchor;
+    QElapsedTimer timer;
+    for (int r = 0; r < rounds; ++r) {
+        timer.start();
+        {
+            HistoryStore store(path);
+            if (store.open() != HistoryStore::Status::Ok)
+                return fail("open", store);
+            if (store.runs().size() != HistoryRuns) {
+                std::fprintf(stderr, "bench_history: the history lists the wrong number of runs\n");
+                return false;
+            }
+        }
+        openList.push_back(ms(timer));
+
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll().isEmpty())
+            return false;
+        anchor.push_back(ms(timer));
+    }
+    row("open and list 1,000 runs", openList, "read the file's bytes", anchor, 0);
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 200;
+    int rounds = 15;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    return benchRecord(dir, runs) && benchOpenAndList(dir, rounds) ? 0 : 1;
+}
