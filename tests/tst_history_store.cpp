@@ -264,6 +264,7 @@ private slots:
     void open_newerFile_refusedAndUntouched();
     void open_badFile_unreadable_movedAsideWhole_data();
     void open_badFile_unreadable_movedAsideWhole();
+    void moveAside_nameTaken_replacesNothing();
     void record_refusedWrite_writeFailed_data();
     void record_refusedWrite_writeFailed();
     void csvField_quotesOnlyWhatNeedsIt_data();
@@ -571,6 +572,31 @@ void tst_HistoryStore::open_badFile_unreadable_movedAsideWhole()
     }
 }
 
+void tst_HistoryStore::moveAside_nameTaken_replacesNothing()
+{
+    QVERIFY(writeBytes(path(), "not a database"));
+    // Earlier files under the dated names of this second and the next two, and a log under
+    // one of them: each name with anything under it is passed over.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int s = 0; s < 3; ++s) {
+        const QString stamp = now.addSecs(s).toString(QStringLiteral("yyyy-MM-ddTHHmmss"));
+        taken << m_dir->filePath(QStringLiteral("history-%1.sqlite").arg(stamp))
+              << m_dir->filePath(QStringLiteral("history-%1-2.sqlite-wal").arg(stamp));
+    }
+    for (const QString &file : taken)
+        QVERIFY(writeBytes(file, file.toUtf8()));
+
+    HistoryStore store(path());
+    QCOMPARE(store.open(), HistoryStore::Status::Unreadable);
+    const QString moved = store.moveAside();
+    QVERIFY2(!moved.isEmpty(), qPrintable(store.errorText()));
+    QVERIFY(moved.endsWith(QLatin1String("-3.sqlite")));
+    QCOMPARE(bytesOf(moved), QByteArray("not a database"));
+    for (const QString &file : taken)
+        QCOMPARE(bytesOf(file), file.toUtf8());
+}
+
 void tst_HistoryStore::record_refusedWrite_writeFailed_data()
 {
     QTest::addColumn<QString>("kind");
@@ -578,6 +604,7 @@ void tst_HistoryStore::record_refusedWrite_writeFailed_data()
     QTest::newRow("read-only folder") << "folder";
     QTest::newRow("file made read-only while open") << "file";
     QTest::newRow("a run the schema refuses") << "refused";
+    QTest::newRow("file held by another program") << "locked";
 }
 
 void tst_HistoryStore::record_refusedWrite_writeFailed()
@@ -596,10 +623,19 @@ void tst_HistoryStore::record_refusedWrite_writeFailed()
     } else if (kind == QLatin1String("folder")) {
         // Made read-only before the store opens it: nothing in it can be written.
         const ReadOnly readOnly({path(), m_dir->path()});
-        QVERIFY(readOnly.isActive());
+        if (!readOnly.isActive())
+            QSKIP("This file system does not take the immutable flag");
         QCOMPARE(store.open(), HistoryStore::Status::WriteFailed);
         QVERIFY2(store.errorText().contains(QLatin1String("read-only")),
                  qPrintable(store.errorText()));
+        status = store.record(run);
+    } else if (kind == QLatin1String("locked")) {
+        // Busy is not damaged: such a file must never be offered for moving aside. The store
+        // waits for its lock a few seconds first.
+        Raw other(path());
+        QVERIFY(other.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QCOMPARE(store.open(), HistoryStore::Status::WriteFailed);
         status = store.record(run);
     } else if (kind == QLatin1String("refused")) {
         // Refused halfway, after its first rows went in.
@@ -626,7 +662,7 @@ void tst_HistoryStore::record_refusedWrite_writeFailed()
 
     // Once the writes go through again the same store records, and the failed run left
     // nothing behind.
-    if (kind == QLatin1String("folder"))
+    if (kind == QLatin1String("folder") || kind == QLatin1String("locked"))
         QCOMPARE(store.open(), HistoryStore::Status::Ok);
     QCOMPARE(store.record(run), HistoryStore::Status::Ok);
     HistoryStore reader(path());

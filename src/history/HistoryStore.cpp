@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,20 +93,32 @@ QString reasonOf(const QSqlError &error)
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
+// Renames a file or folder, failing rather than replacing whatever has the new name (QFile
+// would fall back to copying and removing). Returns why it failed, or nothing.
+QString renameWithoutReplacing(const QString &from, const QString &to)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // The first row's first column of a statement, or an invalid QVariant with the error in
 // *error.
-QVariant valueOf(QSqlDatabase &db, const QString &statement, QString *error)
+QVariant valueOf(QSqlDatabase &db, const QString &statement, QSqlError *error)
 {
     QSqlQuery query(db);
-    if (!query.exec(statement)) {
-        *error = reasonOf(query.lastError());
-        return {};
-    }
-    if (!query.next()) {
-        *error = query.lastError().isValid() ? reasonOf(query.lastError()) : statement;
-        return {};
-    }
-    return query.value(0);
+    if (query.exec(statement) && query.next())
+        return query.value(0);
+    *error = query.lastError();
+    return {};
+}
+
+// Another program holding the file: busy or locked, not damaged.
+bool isLocked(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
 }
 
 std::atomic<int> connectionCount{0};
@@ -166,106 +179,116 @@ void HistoryStore::close()
 HistoryStore::Status HistoryStore::open()
 {
     close();
-    m_status = [this] {
-        const QString shown = QDir::toNativeSeparators(m_path);
-        const QFileInfo file(m_path);
-        if (!file.exists() && !file.isSymLink()) {
-            if (const QString why = createEmptyFile(m_path); !why.isEmpty())
-                return fail(Status::WriteFailed, why);
-        } else if (!file.isDir()) {
-            // SQLite needs to write the file and, for its log and index, the folder; without
-            // that it would open the file read-only and fail later for another reason.
-            const QString folder = file.absolutePath();
-            if (!QFileInfo(folder).isWritable()) {
-                return fail(Status::WriteFailed,
-                            tr("The history cannot be written: the folder %1 is read-only.")
-                                .arg(QDir::toNativeSeparators(folder)));
-            }
-            if (!file.isWritable()) {
-                return fail(
-                    Status::WriteFailed,
-                    tr("The history cannot be written: the file %1 is read-only.").arg(shown));
-            }
-        }
-
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (!db.isValid()) {
-            return fail(Status::WriteFailed,
-                        tr("The history cannot be kept: Qt SQL has no SQLite driver here."));
-        }
-        db.setDatabaseName(m_path);
-        const auto unreadable = [&](const QString &reason) {
-            db.close();
-            return fail(Status::Unreadable,
-                        tr("The history file %1 cannot be read: %2.").arg(shown, reason));
-        };
-        if (!db.open())
-            return unreadable(reasonOf(db.lastError()));
-
-        // Read before anything is written: a file from a newer program is left as it is, and
-        // a file that is not SQLite at all only shows it here, at its first query.
-        QString error;
-        const QVariant version = valueOf(db, QStringLiteral("PRAGMA user_version"), &error);
-        if (!version.isValid())
-            return unreadable(error);
-        if (version.toInt() > SchemaVersion) {
-            db.close();
-            return fail(Status::TooNew,
-                        tr("The history file %1 was written by a newer version of Lotuswheel. "
-                           "This version leaves it as it is.")
-                            .arg(shown));
-        }
-        const QVariant check = valueOf(db, QStringLiteral("PRAGMA quick_check"), &error);
-        if (!check.isValid())
-            return unreadable(error);
-        if (check.toString() != QLatin1String("ok"))
-            return unreadable(tr("it is damaged"));
-        if (version.toInt() == 0) {
-            const QVariant tables =
-                valueOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &error);
-            if (!tables.isValid())
-                return unreadable(error);
-            if (tables.toInt() != 0)
-                return unreadable(tr("it holds another program's data"));
-        }
-
-        const auto notWritten = [&](const QString &reason) {
-            db.close();
-            return fail(Status::WriteFailed,
-                        tr("The history file %1 cannot be written: %2.").arg(shown, reason));
-        };
-        // The log makes a recorded run one append and one flush at commit; NORMAL leaves out
-        // the flush per transaction, and a power cut can lose at most the last run, never the
-        // file.
-        const QVariant mode = valueOf(db, QStringLiteral("PRAGMA journal_mode = WAL"), &error);
-        if (mode.toString() != QLatin1String("wal"))
-            return notWritten(error.isEmpty() ? mode.toString() : error);
-        QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
-            !pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-            return notWritten(reasonOf(pragma.lastError()));
-
-        if (version.toInt() == 0) {
-            const QStringList statements = schemaStatements();
-            if (statements.isEmpty() || !db.transaction())
-                return notWritten(reasonOf(db.lastError()));
-            QSqlQuery create(db);
-            for (const QString &statement : statements) {
-                if (!create.exec(statement)) {
-                    const QString reason = reasonOf(create.lastError());
-                    create.finish();
-                    db.rollback();
-                    return notWritten(reason);
-                }
-            }
-            if (!db.commit())
-                return notWritten(reasonOf(db.lastError()));
-        }
-        // Upgrades from older schema versions go here, each in its own transaction.
+    m_status = openFile();
+    if (m_status == Status::Ok)
         m_error.clear();
-        return Status::Ok;
-    }();
+    else
+        close();
     return m_status;
+}
+
+HistoryStore::Status HistoryStore::openFile()
+{
+    const QString shown = QDir::toNativeSeparators(m_path);
+    const QFileInfo file(m_path);
+    if (!file.exists() && !file.isSymLink()) {
+        if (const QString why = createEmptyFile(m_path); !why.isEmpty())
+            return fail(Status::WriteFailed, why);
+    } else if (!file.isDir()) {
+        // SQLite needs to write the file and, for its log and index, the folder; without that
+        // it would open the file read-only and fail later for another reason.
+        const QString folder = file.absolutePath();
+        if (!QFileInfo(folder).isWritable()) {
+            return fail(Status::WriteFailed,
+                        tr("The history cannot be written: the folder %1 is read-only.")
+                            .arg(QDir::toNativeSeparators(folder)));
+        }
+        if (!file.isWritable()) {
+            return fail(Status::WriteFailed,
+                        tr("The history cannot be written: the file %1 is read-only.").arg(shown));
+        }
+    }
+
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid()) {
+        return fail(Status::WriteFailed,
+                    tr("The history cannot be kept: Qt SQL has no SQLite driver here."));
+    }
+    const auto notWritten = [&](const QSqlError &error) {
+        return fail(Status::WriteFailed,
+                    tr("The history file %1 cannot be written: %2.").arg(shown, reasonOf(error)));
+    };
+    // A file another program holds is busy, not damaged: it must never be offered for moving
+    // aside.
+    const auto unreadable = [&](const QSqlError &error, const QString &reason = {}) {
+        if (isLocked(error))
+            return notWritten(error);
+        return fail(Status::Unreadable,
+                    tr("The history file %1 cannot be read: %2.")
+                        .arg(shown, reason.isEmpty() ? reasonOf(error) : reason));
+    };
+    db.setDatabaseName(m_path);
+    if (!db.open())
+        return unreadable(db.lastError());
+
+    // Read before anything is written: a file from a newer program is left as it is, and a
+    // file that is not SQLite at all only shows it here, at its first query.
+    QSqlError error;
+    const QVariant version = valueOf(db, QStringLiteral("PRAGMA user_version"), &error);
+    if (!version.isValid())
+        return unreadable(error);
+    if (version.toInt() > SchemaVersion) {
+        return fail(Status::TooNew,
+                    tr("The history file %1 was written by a newer version of Lotuswheel. This "
+                       "version leaves it as it is.")
+                        .arg(shown));
+    }
+    const QVariant check = valueOf(db, QStringLiteral("PRAGMA quick_check"), &error);
+    if (!check.isValid())
+        return unreadable(error);
+    if (check.toString() != QLatin1String("ok"))
+        return unreadable(QSqlError(), tr("it is damaged"));
+    if (version.toInt() == 0) {
+        const QVariant tables =
+            valueOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &error);
+        if (!tables.isValid())
+            return unreadable(error);
+        if (tables.toInt() != 0)
+            return unreadable(QSqlError(), tr("it holds another program's data"));
+    }
+
+    // The log makes a recorded run one append and one flush at commit; NORMAL leaves out the
+    // flush per transaction, and a power cut can lose at most the last run, never the file.
+    const QVariant mode = valueOf(db, QStringLiteral("PRAGMA journal_mode = WAL"), &error);
+    if (!mode.isValid())
+        return notWritten(error);
+    if (mode.toString() != QLatin1String("wal"))
+        return notWritten(QSqlError(QString(), tr("its log cannot be started")));
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+        !pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+        return notWritten(pragma.lastError());
+
+    if (version.toInt() == 0) {
+        const QStringList statements = schemaStatements();
+        if (statements.isEmpty())
+            return notWritten(QSqlError(QString(), tr("this program lacks its schema")));
+        if (!db.transaction())
+            return notWritten(db.lastError());
+        QSqlQuery create(db);
+        for (const QString &statement : statements) {
+            if (!create.exec(statement)) {
+                const QSqlError failed = create.lastError();
+                create.finish();
+                db.rollback();
+                return notWritten(failed);
+            }
+        }
+        if (!db.commit())
+            return notWritten(db.lastError());
+    }
+    // Upgrades from older schema versions go here, each in its own transaction.
+    return Status::Ok;
 }
 
 HistoryStore::Status HistoryStore::record(const RecordedRun &run)
@@ -453,7 +476,9 @@ HistoryStore::Status HistoryStore::setKeepHistory(bool keep)
 
 QString HistoryStore::moveAside()
 {
+    // Whatever comes of it, the store has no file open until the next open().
     close();
+    m_status = Status::Unreadable;
     const QFileInfo file(m_path);
     if (!file.exists() && !file.isSymLink()) {
         m_error = tr("There is no history file at %1.").arg(QDir::toNativeSeparators(m_path));
@@ -474,20 +499,19 @@ QString HistoryStore::moveAside()
             break;
     }
 
-    QFile main(m_path);
-    if (!main.rename(target)) {
+    if (const QString why = renameWithoutReplacing(m_path, target); !why.isEmpty()) {
         m_error = tr("The history file %1 could not be moved aside: %2.")
-                      .arg(QDir::toNativeSeparators(m_path), main.errorString());
+                      .arg(QDir::toNativeSeparators(m_path), why);
         return {};
     }
     for (const char *sibling : SiblingSuffixes) {
-        QFile companion(m_path + QLatin1String(sibling));
-        if (!companion.exists())
+        const QString companion = m_path + QLatin1String(sibling);
+        if (!QFileInfo::exists(companion))
             continue;
-        if (!companion.rename(target + QLatin1String(sibling))) {
-            m_error =
-                tr("%1 could not be moved aside: %2.")
-                    .arg(QDir::toNativeSeparators(companion.fileName()), companion.errorString());
+        if (const QString why = renameWithoutReplacing(companion, target + QLatin1String(sibling));
+            !why.isEmpty()) {
+            m_error = tr("%1 could not be moved aside: %2.")
+                          .arg(QDir::toNativeSeparators(companion), why);
         }
     }
     return target;

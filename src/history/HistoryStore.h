@@ -86,6 +86,7 @@ public:
     QString moveAside();
 
 private:
+    Status openFile();
     Status fail(Status status, const QString &why);
     void close();
 
