@@ -2,14 +2,14 @@
 // pages are links with an action that opens them, a focused link shows where the focus is,
 // and the chart's bars say in a tooltip what they say to a screen reader.
 
+#include "ConfiguredPages.h"
 #include "Fakes.h"
 #include "UrlCatcher.h"
-#include "common/ClickableLabel.h"
 #include "app/frmAbout.h"
-#include "result/frmMDI.h"
-#include "common/modHelp.h"
-#include "result/frmResult.h"
+#include "common/ClickableLabel.h"
 #include "quiz/frmMain.h"
+#include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -40,12 +40,16 @@ void AccessTest::link_isALinkWhosePressOpensItsPage_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QUrl>("page");
-    QTest::newRow("frmMain Label61") << "frmMain" << "Label61" << modHelp::homePage();
-    QTest::newRow("frmMain lblCobrand") << "frmMain" << "lblCobrand" << modHelp::coBrandPage();
-    QTest::newRow("frmMain lblFullBrand") << "frmMain" << "lblFullBrand" << modHelp::fullBrandPage();
-    QTest::newRow("frmMDI lblCobrand") << "frmMDI" << "lblCobrand" << modHelp::coBrandPage();
-    QTest::newRow("frmAbout lblHomePage") << "frmAbout" << "lblHomePage" << modHelp::homePage();
-    QTest::newRow("frmAbout lblCoBrand") << "frmAbout" << "lblCoBrand" << modHelp::fullBrandPage();
+    const auto row = [](const char *form, const char *control, const QUrl &page) {
+        QTest::addRow("%s %s", form, control)
+            << QString::fromLatin1(form) << QString::fromLatin1(control) << page;
+    };
+    row("frmMain", "Label61", ConfiguredPages::home());
+    row("frmMain", "lblCobrand", ConfiguredPages::coBrand());
+    row("frmMain", "lblFullBrand", ConfiguredPages::fullBrand());
+    row("frmMDI", "lblCobrand", ConfiguredPages::coBrand());
+    row("frmAbout", "lblHomePage", ConfiguredPages::home());
+    row("frmAbout", "lblCoBrand", ConfiguredPages::fullBrand());
 }
 
 void AccessTest::link_isALinkWhosePressOpensItsPage()
@@ -55,13 +59,8 @@ void AccessTest::link_isALinkWhosePressOpensItsPage()
     QFETCH(QUrl, page);
     UrlCatcher catcher;
     ProgramFixture f;
-    QWidget *window = nullptr;
-    if (form == QLatin1String("frmMain"))
-        window = f.program->form<frmMain>();
-    else if (form == QLatin1String("frmMDI"))
-        window = f.program->form<frmMDI>();
-    else
-        window = f.program->form<frmAbout>();
+    QWidget *window = f.form(form);
+    QVERIFY(window);
     auto *label = window->findChild<ClickableLabel *>(control);
     QVERIFY(label);
 

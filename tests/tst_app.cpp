@@ -1,18 +1,19 @@
 // The application shell: start-up and its single-instance guard, EndProgram and the
 // farewell form, the About box, the page openers and the real message box.
 
+#include "ConfiguredPages.h"
 #include "Fakes.h"
-#include "common/ClickableLabel.h"
+#include "UrlCatcher.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "result/frmMDI.h"
+#include "common/ClickableLabel.h"
 #include "common/modHelp.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
+#include "result/frmMDI.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,41 +22,36 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
+
+using Opener = std::function<void()>;
+Q_DECLARE_METATYPE(Opener)
 
 namespace {
-// Records the Close events that reach the forms, i.e. which unload handlers ran, in order.
+// Records the Close events that reach any window while it lives, i.e. which unload handlers
+// ran, in order; also those of forms loaded after it was made.
 class CloseRecorder final : public QObject
 {
 public:
     QStringList closed;
-    void watch(QWidget *form) { form->installEventFilter(this); }
+    CloseRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CloseRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close)
+        if (event->type() == QEvent::Close && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
             closed.append(watched->objectName());
         return false;
     }
 };
-
-template <class Form> Form *startRun(ProgramFixture &f, int mask)
-{
-    std::array<bool, modChakra::ChakraCount> ticks{};
-    for (int c = 0; c < modChakra::ChakraCount; ++c)
-        ticks[c] = (mask >> c) & 1;
-    f.program->chakra.selectChakras(ticks);
-    f.program->chakra.drawQuestionOrder(f.random, [] {});
-    return f.program->form<Form>();
-}
 } // namespace
 
 class AppTest final : public QObject
 {
     Q_OBJECT
-
-public slots:
-    void openUrl(const QUrl &url) { m_opened.append(url); }
 
 private slots:
     void init();
@@ -71,7 +67,8 @@ private slots:
 
     void pages_eachControlOpensItsPage_data();
     void pages_eachControlOpensItsPage();
-    void pages_addressesAreNeutralPlaceholders();
+    void pages_openersOpenTheConfiguredAddresses_data();
+    void pages_openersOpenTheConfiguredAddresses();
 
     void about_contentAndLayout();
     void about_enterAndEscapeClose_data();
@@ -81,15 +78,13 @@ private slots:
     void messageBox_realBoxAnswers();
 
 private:
-    QList<QUrl> m_opened;
+    std::optional<UrlCatcher> m_pages;
     std::unique_ptr<QTemporaryDir> m_runtime;
 };
 
 void AppTest::init()
 {
-    m_opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+    m_pages.emplace();
     m_runtime = std::make_unique<QTemporaryDir>();
     QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_runtime->path().toLocal8Bit());
@@ -97,8 +92,7 @@ void AppTest::init()
 
 void AppTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    m_pages.reset();
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
@@ -117,22 +111,32 @@ void AppTest::start_secondCopyShowsTheMessageAndEnds()
 
 void AppTest::start_reminderComesBeforeTheFirstWindow()
 {
+    // Each step notes what is on screen and loaded when it runs.
     ProgramFixture f;
-    QStringList order;
+    int guards = 0, reminders = 0, guardsBeforeReminder = -1;
+    QList<QWidget *> shownAtGuard{nullptr}, shownAtReminder{nullptr}, loadedAtReminder{nullptr};
     f.program->StartProgram(
-        [&order] {
-            order << QStringLiteral("guard");
+        [&] {
+            ++guards;
+            shownAtGuard = ProgramFixture::visibleTopLevels();
             return false;
         },
         [&] {
-            order << QStringLiteral("reminder");
-            QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
-            QVERIFY(f.program->forms.forms().isEmpty());
+            ++reminders;
+            guardsBeforeReminder = guards;
+            shownAtReminder = ProgramFixture::visibleTopLevels();
+            loadedAtReminder = f.program->forms.forms();
         });
-    order << QStringLiteral("shown");
-    QCOMPARE(order, (QStringList{"guard", "reminder", "shown"}));
+    QCOMPARE(guards, 1);
+    QCOMPARE(reminders, 1);
+    QCOMPARE(guardsBeforeReminder, 1);
+    QCOMPARE(shownAtGuard, QList<QWidget *>());
+    QCOMPARE(shownAtReminder, QList<QWidget *>());
+    QCOMPARE(loadedAtReminder, QList<QWidget *>());
+    // The first window comes after the reminder, and alone.
     frmMain *form = f.program->forms.loaded<frmMain>();
-    QVERIFY(form && form->isVisible());
+    QVERIFY(form);
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{form});
     QVERIFY(f.prompts.calls.isEmpty());
     QCOMPARE(f.endings, 0);
 }
@@ -143,22 +147,21 @@ void AppTest::endProgram_unloadsInLoadOrderThenEnds()
     // walk still reaches it, and its own unload ends the program there.
     ProgramFixture f;
     CloseRecorder recorder;
-    auto *wizard = startRun<frmQuestions>(f, 0b1);
-    auto *main = f.program->form<frmMain>();
-    auto *about = f.program->form<frmAbout>();
-    for (QWidget *form : f.program->forms.forms())
-        recorder.watch(form);
+    f.drawRun(0b1);
+    f.program->form<frmQuestions>();
+    f.program->form<frmMain>();
+    f.program->form<frmAbout>();
+    QVERIFY(!f.program->forms.loaded<frmFarewell>());
     f.program->EndProgram();
-    QCOMPARE(recorder.closed.mid(0, 3), (QStringList{"frmQuestions", "frmMain", "frmAbout"}));
+    QCOMPARE(recorder.closed, (QStringList{"frmQuestions", "frmMain", "frmAbout", "frmFarewell"}));
     QCOMPARE(f.endings, 1);
     QVERIFY(f.program->hasEnded());
+    QCOMPARE(f.program->forms.forms(), QList<QWidget *>());
     // Nothing runs after the end: a second call does nothing.
     f.program->EndProgram();
+    QCOMPARE(recorder.closed.size(), 4);
     QCOMPARE(f.endings, 1);
-    QVERIFY(f.program->forms.forms().size() <= 1);
-    delete wizard;
-    delete main;
-    delete about;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void AppTest::endProgram_nestedFromTheFarewellEndsThere()
@@ -166,9 +169,7 @@ void AppTest::endProgram_nestedFromTheFarewellEndsThere()
     ProgramFixture f;
     CloseRecorder recorder;
     auto *farewell = f.program->form<frmFarewell>();
-    auto *main = f.program->form<frmMain>(); // loaded after the farewell form
-    recorder.watch(farewell);
-    recorder.watch(main);
+    f.program->form<frmMain>(); // loaded after the farewell form
     farewell->show();
     QTest::mouseClick(farewell->cmdExit, Qt::LeftButton);
     // The walk unloads the farewell form first; its unload ends the program at once, so the
@@ -213,9 +214,9 @@ void AppTest::pages_eachControlOpensItsPage_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QUrl>("page");
-    const QUrl help = modHelp::onlineHelpPage(), home = modHelp::homePage(),
-               download = modHelp::downloadPage(), donation = modHelp::donationPage(),
-               cobrand = modHelp::coBrandPage(), fullbrand = modHelp::fullBrandPage();
+    const QUrl help = ConfiguredPages::onlineHelp(), home = ConfiguredPages::home(),
+               download = ConfiguredPages::download(), donation = ConfiguredPages::donation(),
+               cobrand = ConfiguredPages::coBrand(), fullbrand = ConfiguredPages::fullBrand();
     for (const char *form : {"frmMain", "frmQuestions"}) {
         const auto row = [form](const char *control, const QUrl &page) {
             QTest::addRow("%s %s", form, control)
@@ -249,15 +250,8 @@ void AppTest::pages_eachControlOpensItsPage()
     QFETCH(QString, control);
     QFETCH(QUrl, page);
     ProgramFixture f;
-    QWidget *window = nullptr;
-    if (form == QLatin1String("frmMain"))
-        window = f.program->form<frmMain>();
-    else if (form == QLatin1String("frmQuestions"))
-        window = startRun<frmQuestions>(f, 0b1);
-    else if (form == QLatin1String("frmMDI"))
-        window = f.program->form<frmMDI>();
-    else
-        window = f.program->form<frmAbout>();
+    f.drawRun(0b1); // the wizard asks Root's questions
+    QWidget *window = f.form(form);
     window->show();
     const auto before = f.program->forms.forms();
 
@@ -269,23 +263,39 @@ void AppTest::pages_eachControlOpensItsPage()
         QVERIFY(widget->isVisible());
         QTest::mouseClick(widget, Qt::LeftButton);
     }
-    QCOMPARE(m_opened, QList<QUrl>{page});
+    QCOMPARE(m_pages->urls, QList<QUrl>{page});
     // Opening a page changes nothing in the program.
     QCOMPARE(f.program->forms.forms(), before);
     QVERIFY(window->isVisible());
     window->hide();
 }
 
-void AppTest::pages_addressesAreNeutralPlaceholders()
+void AppTest::pages_openersOpenTheConfiguredAddresses_data()
 {
-    const QList<QUrl> pages{modHelp::onlineHelpPage(), modHelp::homePage(),
-                            modHelp::downloadPage(),   modHelp::donationPage(),
-                            modHelp::coBrandPage(),    modHelp::fullBrandPage()};
-    for (const QUrl &page : pages) {
-        QVERIFY2(page.isValid() && page.scheme() == QLatin1String("https"), qPrintable(page.toString()));
-        QVERIFY(page.host().endsWith(QLatin1String("example.org")));
-    }
-    QCOMPARE(QSet<QUrl>(pages.cbegin(), pages.cend()).size(), pages.size());
+    QTest::addColumn<Opener>("opener");
+    QTest::addColumn<QUrl>("configured");
+    const auto row = [](const char *name, void (*opener)(), const QUrl &configured) {
+        QTest::newRow(name) << Opener(opener) << configured;
+    };
+    row("online help", modHelp::OpenOnlineHelpPage, ConfiguredPages::onlineHelp());
+    row("home", modHelp::OpenHomePage, ConfiguredPages::home());
+    row("download", modHelp::OpenDownloadPage, ConfiguredPages::download());
+    row("donation", modHelp::OpenDonationPage, ConfiguredPages::donation());
+    row("co-brand", modHelp::OpenCoBrandPage, ConfiguredPages::coBrand());
+    row("full brand", modHelp::OpenFullBrandPage, ConfiguredPages::fullBrand());
+}
+
+void AppTest::pages_openersOpenTheConfiguredAddresses()
+{
+    // The addresses are build settings: whatever the build was given, each opener opens its
+    // own, and only a web page.
+    QFETCH(Opener, opener);
+    QFETCH(QUrl, configured);
+    QVERIFY2(configured.isValid() && !configured.host().isEmpty() &&
+                 (configured.scheme() == u"https" || configured.scheme() == u"http"),
+             qPrintable(configured.toString()));
+    opener();
+    QCOMPARE(m_pages->urls, QList<QUrl>{configured});
 }
 
 void AppTest::about_contentAndLayout()
@@ -299,7 +309,7 @@ void AppTest::about_contentAndLayout()
     QVERIFY(label1.startsWith(QStringLiteral("Lotuswheel is all about getting your self closer")));
     QVERIFY(label1.contains(QStringLiteral("a balanced life.") + QString(101, QLatin1Char(' ')) +
                             QStringLiteral("The software is compatible")));
-    QVERIFY(about->lblHomePage->text().contains(modHelp::homePage().toString()));
+    QVERIFY(about->lblHomePage->text().contains(ConfiguredPages::home().toString()));
     QVERIFY(about->cmdOK->isDefault());
     QVERIFY(about->minimumSize() == about->maximumSize()); // fixed border
     QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -318,28 +328,40 @@ void AppTest::about_enterAndEscapeClose_data()
 
 void AppTest::about_enterAndEscapeClose()
 {
-    // Opened modally from the Help menu, as the user does; the box is driven from a timer.
+    // Opened modally from the Help menu, as the user does; the box is driven from a timer,
+    // which closes whatever is up if the input did not, so that a fault fails instead of
+    // leaving the test waiting in the box's own loop.
     QFETCH(int, key);
     QFETCH(QString, focus);
     ProgramFixture f;
     auto *main = f.program->form<frmMain>();
     main->show();
-    bool seen = false;
+    bool seen = false, registered = false, focusFound = false, closedByInput = false;
     QTimer::singleShot(0, this, [&] {
-        auto *about = qobject_cast<frmAbout *>(QApplication::activeModalWidget());
-        QVERIFY(about);
-        seen = true;
-        QCOMPARE(f.program->forms.loaded<frmAbout>(), about);
-        auto *focused = about->findChild<QWidget *>(focus);
-        QVERIFY(focused);
-        focused->setFocus();
-        if (key)
-            QTest::keyClick(focused, Qt::Key(key));
-        else
-            QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *about = qobject_cast<frmAbout *>(modal);
+        seen = about;
+        if (about) {
+            registered = f.program->forms.loaded<frmAbout>() == about;
+            auto *focused = about->findChild<QWidget *>(focus);
+            focusFound = focused;
+            if (focused) {
+                focused->setFocus();
+                if (key)
+                    QTest::keyClick(focused, Qt::Key(key));
+                else
+                    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+            }
+            closedByInput = !about->isVisible();
+        }
+        if (modal && modal->isVisible())
+            modal->close();
     });
     main->help.mnuAbout->trigger();
     QVERIFY(seen);
+    QVERIFY(registered);
+    QVERIFY(focusFound);
+    QVERIFY(closedByInput);
     QVERIFY(!f.program->forms.loaded<frmAbout>());
     QVERIFY(main->isVisible());
     main->hide();
@@ -348,35 +370,48 @@ void AppTest::about_enterAndEscapeClose()
 void AppTest::messageBox_realBoxAnswers_data()
 {
     QTest::addColumn<int>("style");
+    QTest::addColumn<int>("buttons");
     QTest::addColumn<QString>("press"); // "default" presses Enter
     QTest::addColumn<int>("answer");
-    QTest::newRow("info OK") << 64 << "default" << 1;
-    QTest::newRow("yes/no Enter is Yes") << 68 << "default" << 6;
-    QTest::newRow("yes/no No") << 68 << "No" << 7;
-    QTest::newRow("yes/no Escape is No") << 68 << "Escape" << 7;
+    const int ok = QMessageBox::Ok, yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("info OK") << 64 << ok << "default" << 1;
+    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6;
+    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7;
+    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7;
 }
 
 void AppTest::messageBox_realBoxAnswers()
 {
     QFETCH(int, style);
+    QFETCH(int, buttons);
     QFETCH(QString, press);
     QFETCH(int, answer);
     WidgetPrompts prompts;
-    QString shownText;
+    // Looked at and answered from a timer; a box the answer did not close is closed all the
+    // same, so that a fault fails the test instead of leaving it in the box's own loop.
+    QString title, shownText;
+    int icon = -1, shownButtons = 0;
     QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QStringLiteral("Lotuswheel"));
-        QCOMPARE(box->icon(), QMessageBox::Information);
-        shownText = box->text();
-        if (press == QLatin1String("No"))
-            box->button(QMessageBox::No)->click();
-        else if (press == QLatin1String("Escape"))
-            QTest::keyClick(box, Qt::Key_Escape);
-        else
-            QTest::keyClick(box, Qt::Key_Return);
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            title = box->windowTitle();
+            icon = box->icon();
+            shownText = box->text();
+            shownButtons = int(box->standardButtons());
+            if (press == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (press != QLatin1String("No"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton *no = box->button(QMessageBox::No))
+                no->click();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+            dialog->done(-1);
     });
     QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
+    QCOMPARE(title, QStringLiteral("Lotuswheel"));
+    QCOMPARE(icon, int(QMessageBox::Information));
+    QCOMPARE(shownButtons, buttons);
     QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
 }
 

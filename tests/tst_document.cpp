@@ -1,919 +1,50 @@
+// The result document: the RTF writer read back by two independent readers, the URL finder,
+// the document window with its links, and saving and printing it (on the real local queue).
+
+#include "ConfiguredPages.h"
+#include "DialogDriver.h"
+#include "DocumentPicture.h"
 #include "Fakes.h"
 #include "FileSizeLimit.h"
+#include "Files.h"
+#include "LinkWindow.h"
+#include "Printing.h"
+#include "RtfReaders.h"
+#include "UrlCatcher.h"
 #include "common/ClickableLabel.h"
-#include "common/modHelp.h"
+#include "common/UrlFinder.h"
+#include "common/modRTB.h"
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
-#include "common/UrlFinder.h"
 #include "document/frmSave.h"
-#include "common/modRTB.h"
-#include "result/Scoring.h"
 #include "result/StyledRun.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QColor>
-#include <QDesktopServices>
-#include <QDialogButtonBox>
-#include <QDirIterator>
 #include <QDrag>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileDialog>
-#include <QFont>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QTextFragment>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
-
-namespace {
-
-// ---- Documents and what they show ---------------------------------------------------------
-
-constexpr QRgb Black = 0xff000000;
-constexpr QRgb Teal = 0xff008080;
-constexpr QRgb Maroon = 0xff800000;
-constexpr QRgb NoColour = 0; // "automatic" in a reader: not what any of our documents shows
-
-// What one UTF-16 unit of text looks like.
-struct CharStyle
-{
-    bool bold = false;
-    QRgb colour = NoColour;
-    qreal points = -1;
-    QString family;
-};
-
-struct Paragraph
-{
-    QString text;
-    QList<CharStyle> styles; // one per unit of text
-};
-using Paragraphs = QList<Paragraph>;
-
-// A document set up as the program's document windows set theirs up.
-std::unique_ptr<QTextDocument> newDocument()
-{
-    auto document = std::make_unique<QTextDocument>();
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(9.75);
-    document->setDefaultFont(font);
-    return document;
-}
-
-void insert(QTextCursor &cursor, const QString &text, bool bold, QRgb colour)
-{
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setForeground(QColor::fromRgb(colour));
-    cursor.insertText(text, format);
-}
-
-// The document as Qt itself shows it, block by block: text without a colour of its own shows
-// in the palette's text colour, black in our windows.
-Paragraphs paragraphsOf(const QTextDocument &document)
-{
-    Paragraphs paragraphs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        Paragraph paragraph;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            const QFont font = format.font();
-            const QBrush brush = format.foreground();
-            const CharStyle style{font.bold(),
-                                  brush.style() == Qt::NoBrush ? Black : brush.color().rgb(),
-                                  font.pointSizeF(), font.family()};
-            paragraph.text += fragment.text();
-            paragraph.styles.append(QList<CharStyle>(fragment.length(), style));
-        }
-        paragraphs.append(paragraph);
-    }
-    return paragraphs;
-}
-
-QString describe(const CharStyle &style)
-{
-    return QStringLiteral("%1 #%2 %3pt %4")
-        .arg(style.bold ? QStringLiteral("bold") : QStringLiteral("regular"))
-        .arg(style.colour, 8, 16, QLatin1Char('0'))
-        .arg(style.points)
-        .arg(style.family);
-}
-
-// Empty when a reader saw what the document shows, else the first difference. RTF sizes are
-// in half-points, so a size may be off by a quarter point. Readers that do not report fonts
-// leave the family empty and it is not compared.
-QString difference(const Paragraphs &expected, const Paragraphs &actual)
-{
-    for (qsizetype p = 0; p < qMin(expected.size(), actual.size()); ++p) {
-        const Paragraph &want = expected.at(p);
-        const Paragraph &got = actual.at(p);
-        if (want.text != got.text) {
-            return QStringLiteral("paragraph %1: text\n  expected %2\n  actual   %3")
-                .arg(p)
-                .arg(QString::fromLatin1(
-                         QJsonDocument(QJsonArray{want.text}).toJson(QJsonDocument::Compact)),
-                     QString::fromLatin1(
-                         QJsonDocument(QJsonArray{got.text}).toJson(QJsonDocument::Compact)));
-        }
-        for (qsizetype i = 0; i < want.styles.size(); ++i) {
-            const CharStyle &w = want.styles.at(i);
-            const CharStyle &g = got.styles.at(i);
-            if (w.bold != g.bold || w.colour != g.colour || qAbs(w.points - g.points) > 0.25 ||
-                (!g.family.isEmpty() && w.family != g.family)) {
-                return QStringLiteral("paragraph %1, unit %2 (\"%3\"): expected %4, actual %5")
-                    .arg(p)
-                    .arg(i)
-                    .arg(want.text.mid(qMax<qsizetype>(0, i - 10), 20), describe(w), describe(g));
-            }
-        }
-    }
-    if (expected.size() != actual.size()) {
-        return QStringLiteral("%1 paragraphs expected, %2 read")
-            .arg(expected.size())
-            .arg(actual.size());
-    }
-    return {};
-}
-
-// Random documents of awkward text in random runs of random weight, colour and size, some
-// of them empty.
-std::unique_ptr<QTextDocument> randomDocument(quint32 seed)
-{
-    static const QStringList Pieces =
-        QStringLiteral(
-            // RTF's own characters, and text that looks like control words or fallbacks
-            u"a|Z|0|7| |  |{|}|\\|\\par|\\'e9|\\u8364?|}{|;|?|'"
-            // Windows-1252 beyond ASCII, and the C1 controls that share its bytes 0x80-0x9F
-            u"|\u00e9|\u00ff|\u00a0|\u20ac|\u201a|\u0178|\u017e|\u2122"
-            u"|\u0080|\u0081|\u008d|\u0090|\u009d|\u0085"
-            // beyond the code page: above U+7FFF and astral ones too
-            u"|\u65e5\u672c|\u03a9|\u0141|\U0001D11E|\U0001F600|\ufffd|\ufb01"
-            // breaks inside and between paragraphs
-            u"|\t|\u2028|\r\n|\n|\r|\n\r|\r\n\r\n")
-            .split(u'|');
-    static const std::array<QRgb, 4> Colours = {Black, Teal, Maroon, NoColour};
-    static const std::array<qreal, 4> Sizes = {0, 8, 12, 13.5}; // 0: the document's own
-
-    QRandomGenerator random(seed);
-    auto document = newDocument();
-    QTextCursor cursor(document.get());
-    const int runs = random.bounded(25);
-    for (int r = 0; r < runs; ++r) {
-        QTextCharFormat format;
-        if (random.bounded(3) > 0)
-            format.setFontWeight(random.bounded(2) ? QFont::Bold : QFont::Normal);
-        const int pick = random.bounded(int(Colours.size()) + 1);
-        const QRgb colour =
-            pick < int(Colours.size()) ? Colours[pick] : 0xff000000 | random.bounded(0x1000000u);
-        if (colour != NoColour)
-            format.setForeground(QColor::fromRgb(colour));
-        if (const qreal size = Sizes[random.bounded(int(Sizes.size()))]; size > 0)
-            format.setFontPointSize(size);
-        QString text;
-        for (int n = random.bounded(7); n > 0; --n)
-            text += Pieces[random.bounded(int(Pieces.size()))];
-        cursor.insertText(text, format); // with no text: an empty run
-    }
-    return document;
-}
-
-// ---- A small RTF reader -------------------------------------------------------------------
-
-// Windows-1252 decoded by hand for 0x80-0x9F (Qt 6 has no codec for it); U+FFFD marks the
-// bytes the code page leaves undefined.
-constexpr QStringView Cp1252High =
-    u"\u20ac\ufffd\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\ufffd"
-    u"\u017d\ufffd\ufffd\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a"
-    u"\u0153\ufffd\u017e\u0178";
-static_assert(Cp1252High.size() == 32);
-
-QChar fromCp1252(int byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : QChar(byte);
-}
-
-// Just enough of RTF for what a writer of plain paragraphs may use: groups, the font, colour
-// and other destination tables (skipped; the colour table is read), \par as the end of a
-// paragraph, \line, \tab, \b, \cf, \fs, \plain, \'hh in Windows-1252, \uN with its fallback
-// characters (\uc) skipped, escaped \ { }. Anything it does not know is an error, not a guess.
-class MiniRtfReader final
-{
-public:
-    explicit MiniRtfReader(const QByteArray &rtf) : m_rtf(rtf) {}
-
-    // The paragraphs, or an error in `error`.
-    Paragraphs read(QString &error)
-    {
-        if (!parse()) {
-            error = m_error + QStringLiteral(" at byte %1").arg(m_at);
-            return {};
-        }
-        return m_paragraphs;
-    }
-
-private:
-    struct State
-    {
-        bool skip = false;
-        bool colourTable = false;
-        bool bold = false;
-        int colour = 0;
-        int halfPoints = 24;
-        int fallback = 1;
-    };
-
-    bool fail(const char *why)
-    {
-        m_error = QString::fromLatin1(why);
-        return false;
-    }
-
-    bool parse()
-    {
-        if (!m_rtf.startsWith("{\\rtf1"))
-            return fail("no {\\rtf1 header");
-        QList<State> outer;
-        State state;
-        bool groupStart = false;
-        for (m_at = 0; m_at < m_rtf.size();) {
-            const char c = m_rtf.at(m_at);
-            if (c == '\r' || c == '\n') {
-                ++m_at;
-            } else if (!m_open && m_at > 0) {
-                return fail("text after the closing brace");
-            } else if (c == '{') {
-                outer.append(state);
-                m_open = true;
-                groupStart = true;
-                ++m_at;
-            } else if (c == '}') {
-                if (outer.isEmpty())
-                    return fail("unbalanced }");
-                state = outer.takeLast();
-                m_open = !outer.isEmpty();
-                groupStart = false;
-                ++m_at;
-            } else if (c == '\\') {
-                if (!controlWord(state, groupStart))
-                    return false;
-                groupStart = false;
-            } else {
-                if (uchar(c) >= 0x80)
-                    return fail("8-bit byte in the text");
-                character(state, QChar::fromLatin1(c));
-                groupStart = false;
-                ++m_at;
-            }
-        }
-        if (m_open)
-            return fail("unclosed group");
-        if (!m_current.text.isEmpty())
-            m_paragraphs.append(m_current);
-        return true;
-    }
-
-    bool controlWord(State &state, bool groupStart)
-    {
-        if (++m_at >= m_rtf.size())
-            return fail("backslash at the end");
-        const char c = m_rtf.at(m_at);
-        if (c == '\\' || c == '{' || c == '}') {
-            character(state, QChar::fromLatin1(c));
-            ++m_at;
-            return true;
-        }
-        if (c == '\'') {
-            bool ok = false;
-            const int byte = m_rtf.mid(m_at + 1, 2).toInt(&ok, 16);
-            if (!ok || m_at + 2 >= m_rtf.size())
-                return fail("bad \\'hh");
-            character(state, fromCp1252(byte));
-            m_at += 3;
-            return true;
-        }
-        if (c == '*') {
-            state.skip = state.skip || groupStart;
-            ++m_at;
-            return true;
-        }
-        if (!std::isalpha(uchar(c)))
-            return fail("unknown control symbol");
-        const qsizetype wordStart = m_at;
-        while (m_at < m_rtf.size() && std::isalpha(uchar(m_rtf.at(m_at))))
-            ++m_at;
-        const QByteArray word = m_rtf.mid(wordStart, m_at - wordStart);
-        const qsizetype numberStart = m_at;
-        if (m_at < m_rtf.size() && m_rtf.at(m_at) == '-')
-            ++m_at;
-        while (m_at < m_rtf.size() && std::isdigit(uchar(m_rtf.at(m_at))))
-            ++m_at;
-        const bool hasNumber = m_at > numberStart;
-        bool numberOk = !hasNumber;
-        const int number = m_rtf.mid(numberStart, m_at - numberStart).toInt(&numberOk);
-        // Parameters are signed 16-bit numbers; \u above 32767 must be written negative.
-        if (hasNumber && (!numberOk || number < -32768 || number > 32767))
-            return fail("parameter outside the signed 16-bit range");
-        if (m_at < m_rtf.size() && m_rtf.at(m_at) == ' ')
-            ++m_at; // the delimiter belongs to the word
-
-        if (groupStart && (word == "fonttbl" || word == "stylesheet" || word == "info"))
-            state.skip = true;
-        if (groupStart && word == "colortbl")
-            state.skip = state.colourTable = true;
-
-        if (word == "par") {
-            if (!state.skip) {
-                m_paragraphs.append(m_current);
-                m_current = {};
-            }
-        } else if (word == "line") {
-            character(state, QChar::LineSeparator);
-        } else if (word == "tab") {
-            character(state, u'\t');
-        } else if (word == "b") {
-            state.bold = !hasNumber || number != 0;
-        } else if (word == "cf") {
-            state.colour = number;
-        } else if (word == "fs") {
-            state.halfPoints = number;
-        } else if (word == "plain") {
-            state.bold = false;
-            state.colour = 0;
-            state.halfPoints = 24;
-        } else if (word == "uc") {
-            state.fallback = number;
-        } else if (word == "u") {
-            character(state, QChar(char16_t(number < 0 ? number + 65536 : number)));
-            m_pendingFallback = state.fallback;
-        } else if (state.colourTable && (word == "red" || word == "green" || word == "blue")) {
-            m_entry[word == "red" ? 0 : word == "green" ? 1 : 2] = number;
-            m_entryHasComponents = true;
-        }
-        return true;
-    }
-
-    void character(const State &state, QChar c)
-    {
-        if (state.colourTable) {
-            if (c == u';') {
-                m_colours.append(m_entryHasComponents ? qRgb(m_entry[0], m_entry[1], m_entry[2])
-                                                      : NoColour);
-                m_entry = {};
-                m_entryHasComponents = false;
-            }
-            return;
-        }
-        if (state.skip)
-            return;
-        if (m_pendingFallback > 0) {
-            --m_pendingFallback;
-            return;
-        }
-        const QRgb colour = m_colours.value(state.colour, NoColour);
-        m_current.text += c;
-        m_current.styles.append({state.bold, colour, state.halfPoints / 2.0, QString()});
-    }
-
-    const QByteArray m_rtf;
-    qsizetype m_at = 0;
-    bool m_open = false;
-    QString m_error;
-    QList<QRgb> m_colours;
-    std::array<int, 3> m_entry{};
-    bool m_entryHasComponents = false;
-    int m_pendingFallback = 0;
-    Paragraph m_current;
-    Paragraphs m_paragraphs;
-};
-
-// Braces that are not escaped must pair up, and the first group must close at the very end.
-bool bracesBalance(const QByteArray &rtf)
-{
-    int depth = 0;
-    const QByteArray trimmed = rtf.trimmed();
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char c = trimmed.at(i);
-        if (c == '\\')
-            ++i;
-        else if (c == '{')
-            ++depth;
-        else if (c == '}' && (--depth < 0 || (depth == 0 && i != trimmed.size() - 1)))
-            return false;
-    }
-    return depth == 0;
-}
-
-// ---- LibreOffice as the reader ------------------------------------------------------------
-
-Paragraphs paragraphsFromReadBack(const QJsonArray &json)
-{
-    Paragraphs paragraphs;
-    for (const QJsonValue &p : json) {
-        Paragraph paragraph;
-        for (const QJsonValue &r : p.toArray()) {
-            const QJsonObject run = r.toObject();
-            const QString text = run.value(u"text").toString();
-            const QString colour = run.value(u"color").toString();
-            QString size = run.value(u"size").toString();
-            const bool inPoints = size.endsWith(u"pt");
-            size.chop(2);
-            const CharStyle style{run.value(u"bold").toBool(),
-                                  colour.isEmpty() ? NoColour : QColor(colour).rgb(),
-                                  inPoints ? size.toDouble() : -1, run.value(u"font").toString()};
-            paragraph.text += text;
-            paragraph.styles.append(QList<CharStyle>(text.size(), style));
-        }
-        paragraphs.append(paragraph);
-    }
-    return paragraphs;
-}
-
-// What LibreOffice reads in RTF files (see rtf-readback.py): each file's name maps to its
-// paragraphs. Empty, with the reason in error, when it could not read them.
-QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &files,
-                                    QString &error)
-{
-    const QString script = QFINDTESTDATA("rtf-readback.py");
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (script.isEmpty() || python.isEmpty()) {
-        error = QStringLiteral("tests/rtf-readback.py and python3 are needed to read RTF back");
-        return {};
-    }
-    for (const QString &name : files) {
-        // LibreOffice takes anything for plain text, so make sure it is given RTF.
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = name + QStringLiteral(": ") + file.errorString();
-            return {};
-        }
-        const QByteArray written = file.readAll();
-        if (!written.startsWith("{\\rtf1") || !bracesBalance(written)) {
-            error = name + QStringLiteral(": not RTF with balanced braces");
-            return {};
-        }
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QProcess readBack;
-    readBack.start(python, QStringList{script, workDir} + files);
-    if (!readBack.waitForFinished(240000)) {
-        error = QStringLiteral("LibreOffice did not finish in time");
-        return {};
-    }
-    if (readBack.exitStatus() != QProcess::NormalExit || readBack.exitCode() != 0) {
-        error = QString::fromLocal8Bit(readBack.readAllStandardError());
-        return {};
-    }
-    qInfo("LibreOffice read %lld files back in %lld ms", qlonglong(files.size()), timer.elapsed());
-    QJsonParseError parseError;
-    const QJsonObject read =
-        QJsonDocument::fromJson(readBack.readAllStandardOutput(), &parseError).object();
-    if (parseError.error != QJsonParseError::NoError)
-        error = parseError.errorString();
-    return read;
-}
-
-// ---- The result document window -----------------------------------------------------------
-
-const QString Crlf = QStringLiteral("\r\n");
-
-QString opposite(const QString &key)
-{
-    return key == u"Yes" ? QStringLiteral("No") : QStringLiteral("Yes");
-}
-
-// A scored run through the program's own tables. keyed[c] answers of chakra c match their key
-// (-1: chakra c is not ticked); the others are "Not Sure" or the opposite of the key, in turn.
-void setUpRun(Program &program, RandomSource &random, const QList<int> &keyed)
-{
-    modChakra &run = program.chakra;
-    run.LoadQuestionBank();
-    std::array<bool, modChakra::ChakraCount> ticks{};
-    for (int c = 0; c < modChakra::ChakraCount; ++c)
-        ticks[c] = keyed[c] >= 0;
-    run.selectChakras(ticks);
-    run.drawQuestionOrder(random, [] {});
-    run.copyRunTexts();
-    for (int p = 0; p < run.questionCount(); ++p) {
-        const int q = run.intQuestionOrder[p];
-        const QString &key = run.strAskedAnswerKeys[p];
-        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key
-                            : q % 2              ? QStringLiteral("Not Sure")
-                                                 : opposite(key);
-    }
-    program.intChakraScores = {};
-    ScoreTestRun(run, program.intChakraScores);
-    program.catalogue.Fill();
-}
-
-// The document as one line per paragraph, each fragment written as "[weight colour]text".
-QStringList fragmentsOf(const QTextDocument &document)
-{
-    QStringList lines;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QString line;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            const int weight = format.fontWeight();
-            const QString weightName = weight == QFont::Bold     ? QStringLiteral("bold")
-                                       : weight == QFont::Normal ? QStringLiteral("regular")
-                                                                 : QString::number(weight);
-            QString colourName = QStringLiteral("unset");
-            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
-                const QRgb colour = format.foreground().color().rgba();
-                colourName = colour == Black  ? QStringLiteral("black")
-                             : colour == Teal ? QStringLiteral("teal")
-                                              : QColor(colour).name();
-            }
-            line += QStringLiteral("[%1 %2]%3").arg(weightName, colourName, it.fragment().text());
-        }
-        lines << line;
-    }
-    return lines;
-}
-
-// The same picture, built from the texts: each CRLF, CR or LF ends a paragraph.
-class ExpectedDocument final
-{
-public:
-    void add(const char *look, const QString &text)
-    {
-        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        const QStringList pieces = text.split(lineBreak);
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                m_lines << QString();
-            if (!pieces.at(i).isEmpty())
-                m_lines.last() += QStringLiteral("[%1]%2").arg(QLatin1String(look), pieces.at(i));
-        }
-    }
-    QStringList lines() const { return m_lines; }
-
-private:
-    QStringList m_lines{QString()};
-};
-
-QStringList filesIn(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-// Answers the modal windows as they come up: a file dialog gets the next name typed into its
-// name field and is accepted with its Save button (or cancelled when no name is left); a
-// message box is answered with the next button, or Enter.
-class DialogDriver final : public QObject
-{
-public:
-    QStringList names;
-    QList<QMessageBox::StandardButton> answers;
-    QStringList messages;
-    int fileDialogs = 0; // how often a file dialog came up
-    QString title;
-    QStringList nameFilters;
-    QString defaultSuffix;
-
-    DialogDriver() { QTimer::singleShot(20, this, &DialogDriver::step); }
-
-private:
-    void step()
-    {
-        // The next look is due even while this one waits in a dialog's own event loop (a timer
-        // does not fire again while its handler runs).
-        QTimer::singleShot(20, this, &DialogDriver::step);
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages << box->text();
-            if (!answers.isEmpty())
-                box->button(answers.takeFirst())->click();
-            else
-                QTest::keyClick(box, Qt::Key_Return);
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            ++fileDialogs;
-            title = dialog->windowTitle();
-            nameFilters = dialog->nameFilters();
-            defaultSuffix = dialog->defaultSuffix();
-            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            if (names.isEmpty() || !edit || !buttons) {
-                dialog->reject();
-                return;
-            }
-            edit->setText(names.takeFirst());
-            buttons->button(QDialogButtonBox::Save)->click();
-        }
-    }
-};
-
-// ---- Printing -------------------------------------------------------------------------------
-
-// Sets an environment variable for its lifetime.
-class EnvironmentOverride final
-{
-public:
-    EnvironmentOverride(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_saved);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_saved;
-};
-
-// The standard output of a tool, or an empty string with the reason in error.
-QString runTool(const QString &tool, const QStringList &arguments, QString &error)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        error = tool + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
-                QStringLiteral(" failed: ") + process.errorString() + QLatin1Char(' ') +
-                QString::fromLocal8Bit(process.readAllStandardError());
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The ids of the queue's jobs in one state ("completed", "not-completed" or "all").
-QStringList jobsOn(const QString &queue, const QString &which)
-{
-    QString error;
-    const QString listing =
-        runTool(QStringLiteral("lpstat"),
-                {QStringLiteral("-W"), which, QStringLiteral("-o"), queue}, error);
-    QStringList ids;
-    for (const QString &line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        ids << line.section(QLatin1Char(' '), 0, 0);
-    return ids;
-}
-
-// The print queue that scripts/print-queue starts. Printing is tested on a real queue only, so
-// a missing queue fails the test instead of skipping it.
-struct PrintQueue
-{
-    QString name;
-    QString output; // the PDF file every job is written to
-
-    static PrintQueue fromEnvironment(QString &error)
-    {
-        PrintQueue queue{qEnvironmentVariable("LOTUSWHEEL_TEST_PRINTER"),
-                         qEnvironmentVariable("LOTUSWHEEL_TEST_PRINT_OUTPUT")};
-        if (queue.name.isEmpty() || queue.output.isEmpty()) {
-            error = QStringLiteral(
-                "No print queue to test with: run scripts/print-queue OUTPUT.pdf and set "
-                "LOTUSWHEEL_TEST_PRINTER to the queue it prints and LOTUSWHEEL_TEST_PRINT_OUTPUT "
-                "to OUTPUT.pdf");
-        } else if (QPrinterInfo::printerInfo(queue.name).isNull()) {
-            error = QStringLiteral("The print queue %1 is not there: is cupsd running? Start it "
-                                   "with scripts/print-queue")
-                        .arg(queue.name);
-        }
-        return queue;
-    }
-};
-
-// A print queue of the test's own that refuses every job, removed again when it goes, so that
-// the shared test queue never refuses another test's job.
-struct RefusingQueue
-{
-    QString name = QStringLiteral("lotuswheel-refusing-%1").arg(QCoreApplication::applicationPid());
-    QString error;
-
-    RefusingQueue()
-    {
-        runTool(QStringLiteral("lpadmin"),
-                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                 QStringLiteral("file:///dev/null")},
-                error);
-        if (error.isEmpty())
-            runTool(QStringLiteral("cupsreject"), {name}, error);
-        if (!error.isEmpty())
-            error.prepend(QStringLiteral("A print queue of the test's own needs the right to run "
-                                         "lpadmin (root or the lpadmin group): "));
-    }
-    ~RefusingQueue()
-    {
-        QString ignored;
-        runTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}, ignored);
-    }
-    Q_DISABLE_COPY_MOVE(RefusingQueue)
-};
-
-// A print system with scripted answers that keeps the jobs it is handed.
-class ScriptedPrintSystem final : public PrintSystem
-{
-public:
-    struct Job
-    {
-        QString printer;
-        QByteArray content;
-        QString title;
-    };
-    Answer defaultAnswer;
-    Answer jobAnswer;
-    QList<Job> jobs;
-
-    Answer defaultPrinter() override { return defaultAnswer; }
-    Answer printPdf(const QString &printer, const QString &file, const QString &title) override
-    {
-        QFile pdf(file);
-        jobs.append({printer, pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray(), title});
-        Answer answer = jobAnswer;
-        answer.printer = printer;
-        return answer;
-    }
-};
-
-// One word that pdftotext found on a page, with its box in points.
-struct PrintedWord
-{
-    int page = 0;
-    QRectF box;
-    QString text;
-};
-
-QList<PrintedWord> printedWords(const QString &pdf, QString &error)
-{
-    const QString xhtml = runTool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error);
-    static const QRegularExpression pageOrWord(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<PrintedWord> words;
-    int page = 0;
-    for (auto it = pageOrWord.globalMatch(xhtml); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(0) == u"<page ") {
-            ++page;
-            continue;
-        }
-        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        QString text = m.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
-            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-        words.append({page, QRectF(topLeft, bottomRight), text});
-    }
-    return words;
-}
-
-// Which of the two colours a printed word shows: its dark pixels are counted as teal (green
-// and blue well above red, also when anti-aliased onto white) or black (grey).
-enum class InkColour { None, Black, Teal };
-
-InkColour inkOf(const QImage &page, const QRectF &pixels)
-{
-    int teal = 0, black = 0;
-    const QRect area = pixels.toAlignedRect().intersected(page.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            const int r = c.red(), g = c.green(), b = c.blue();
-            if (g - r > 40 && b - r > 40 && qAbs(g - b) < 30)
-                ++teal;
-            else if (qMax(r, qMax(g, b)) < 160 && qMax(r, qMax(g, b)) - qMin(r, qMin(g, b)) < 30)
-                ++black;
-        }
-    }
-    if (teal == 0 && black == 0)
-        return InkColour::None;
-    return teal > black ? InkColour::Teal : InkColour::Black;
-}
-
-QString withoutWhiteSpace(QString text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.remove(space);
-}
-
-// Where two long texts part, with some text around it; empty when they are the same.
-QString whereTheyDiffer(const QString &actual, const QString &expected)
-{
-    if (actual == expected)
-        return {};
-    qsizetype at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const qsizetype from = qMax<qsizetype>(0, at - 30);
-    return QStringLiteral("they differ at %1 of %2/%3:\n  actual   ...%4\n  expected ...%5")
-        .arg(at)
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(actual.mid(from, 80), expected.mid(from, 80));
-}
-
-// ---- Links ----------------------------------------------------------------------------------
-
-// An owner window with a rich-text control, shown so that the text is laid out.
-struct LinkWindow
-{
-    std::unique_ptr<QWidget> owner = std::make_unique<QWidget>();
-    QTextEdit *control = new QTextEdit(owner.get());
-
-    LinkWindow()
-    {
-        owner->resize(480, 240);
-        control->setGeometry(0, 0, 480, 240);
-        owner->show();
-    }
-
-    // Where the character at a position is, in the coordinates of the control's viewport.
-    static QPoint pointAt(const QTextEdit *edit, int position)
-    {
-        QTextCursor cursor(edit->document());
-        cursor.setPosition(position);
-        return edit->cursorRect(cursor).center() + QPoint(3, 0);
-    }
-    QPoint pointAt(int position) const { return pointAt(control, position); }
-
-    void append(const QString &text) const
-    {
-        QTextCursor cursor(control->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
-    }
-};
-
-// The link a character is part of, or an empty string.
-QString hrefAt(const QTextDocument &document, int position)
-{
-    QTextCursor cursor(const_cast<QTextDocument *>(&document));
-    cursor.setPosition(position + 1); // the format of the character before the cursor
-    const QTextCharFormat format = cursor.charFormat();
-    return format.isAnchor() ? format.anchorHref() : QString();
-}
-
-} // namespace
 
 class tst_document final : public QObject
 {
     Q_OBJECT
-
-public slots:
-    void openUrl(const QUrl &url) { m_opened.append(url); }
 
 private slots:
     void init();
@@ -968,7 +99,7 @@ private slots:
     void links_followTheTextAndKeepItsLook();
 
 private:
-    QList<QUrl> m_opened;
+    std::optional<UrlCatcher> m_pages;
 };
 
 void tst_document::rtfLibreOfficeReadsTextBoldColourAndFont()
@@ -1068,7 +199,7 @@ void tst_document::rtfRandomTextKeepsBalanceAndReadsBack()
         const QByteArray where = "seed " + QByteArray::number(seed) + ": ";
         QVERIFY2(bracesBalance(rtf), where + rtf);
         QString error;
-        const Paragraphs read = MiniRtfReader(rtf).read(error);
+        const Paragraphs read = readMiniRtf(rtf, error);
         QVERIFY2(error.isEmpty(), where + error.toUtf8() + '\n' + rtf);
         const QString diff = difference(paragraphsOf(*document), read);
         QVERIFY2(diff.isEmpty(), where + diff.toUtf8() + '\n' + rtf);
@@ -1239,15 +370,12 @@ void tst_document::urlFinderOpenableLink()
 
 void tst_document::init()
 {
-    m_opened.clear();
-    for (const char *scheme : {"http", "https", "ftp", "mailto"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
+    m_pages.emplace();
 }
 
 void tst_document::cleanup()
 {
-    for (const char *scheme : {"http", "https", "ftp", "mailto"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    m_pages.reset();
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
@@ -1265,11 +393,12 @@ void tst_document::compose_documentReadsBack()
     QFETCH(QList<int>, keyed);
     QFETCH(QString, states);
     ProgramFixture f;
-    setUpRun(*f.program, f.random, keyed);
+    finishRun(*f.program, f.random, keyed);
     const modChakra &run = f.program->chakra;
     const ChakraCatalogue &cat = f.program->catalogue;
+    const QString Crlf = QStringLiteral("\r\n");
 
-    ExpectedDocument expected;
+    ExpectedLines expected;
     expected.add("regular black", cat.strChakraIntro + Crlf + Crlf);
     qsizetype section = 0;
     for (int c = 0; c < modChakra::ChakraCount; ++c) {
@@ -1296,7 +425,7 @@ void tst_document::compose_documentReadsBack()
 
     auto *form = f.program->form<frmSave>();
     const QTextDocument &document = *form->RTB->document();
-    QCOMPARE(fragmentsOf(document), expected.lines());
+    QCOMPARE(styleLines(document), expected.lines());
 
     // Every character in the document's font; the insertion point at the end, nothing selected.
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -1325,9 +454,9 @@ void tst_document::compose_documentReadsBack()
 void tst_document::compose_reopeningComposesTheSameDocument()
 {
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     QPointer<frmSave> first = f.program->form<frmSave>();
-    const QStringList before = fragmentsOf(*first->RTB->document());
+    const QStringList before = styleLines(*first->RTB->document());
     const QString html = first->RTB->toHtml();
     first->show();
     // Shown from the top, though the insertion point is at the end.
@@ -1339,28 +468,32 @@ void tst_document::compose_reopeningComposesTheSameDocument()
 
     f.program->catalogue.Fill(); // a result run fills the catalogue again
     auto *second = f.program->form<frmSave>();
-    QCOMPARE(fragmentsOf(*second->RTB->document()), before);
+    QCOMPARE(styleLines(*second->RTB->document()), before);
     QCOMPARE(second->RTB->toHtml(), html);
 }
 
 void tst_document::window_designAndModalUnload()
 {
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     QWidget frame;
     frame.resize(300, 200);
     frame.show();
     // Looked at while it is up, then closed with Escape; the checks follow once it is gone.
     QPointer<frmSave> shown;
     bool loaded = false, overFrame = false, fixedSize = false, minMax = true, readOnly = false;
-    bool promotionInFrame = false;
+    bool promotionInFrame = false, closedByEscape = false;
     QString title, captions;
     QRect geometry, clientGeometry;
     QStringList missing;
     QTimer::singleShot(0, this, [&] {
-        shown = qobject_cast<frmSave *>(QApplication::activeModalWidget());
-        if (!shown)
+        QWidget *modal = QApplication::activeModalWidget();
+        shown = qobject_cast<frmSave *>(modal);
+        if (!shown) { // some other window: closed, so that the test fails instead of hanging
+            if (modal)
+                modal->close();
             return;
+        }
         loaded = f.program->forms.loaded<frmSave>() == shown;
         overFrame = shown->parentWidget() == &frame;
         title = shown->windowTitle();
@@ -1380,11 +513,15 @@ void tst_document::window_designAndModalUnload()
                            shown->lblFullBrand->parentWidget() == shown->fraFullBrand;
         readOnly = shown->RTB->isReadOnly();
         QTest::keyClick(shown, Qt::Key_Escape);
+        closedByEscape = !shown->isVisible();
+        if (!closedByEscape)
+            shown->close();
     });
     f.program->form<frmSave>()->openModal(&frame); // returns once the window is unloaded
     frame.hide();
 
     QVERIFY(loaded);
+    QVERIFY(closedByEscape);
     QVERIFY(!f.program->forms.loaded<frmSave>());
     QVERIFY(!shown); // unloading deleted it
     QVERIFY(overFrame);
@@ -1407,10 +544,10 @@ void tst_document::window_labelsOpenTheirPages_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QUrl>("page");
-    QTest::newRow("Label3") << QStringLiteral("Label3") << modHelp::homePage();
-    QTest::newRow("Label14") << QStringLiteral("Label14") << modHelp::homePage();
-    QTest::newRow("lblCobrand") << QStringLiteral("lblCobrand") << modHelp::coBrandPage();
-    QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << modHelp::fullBrandPage();
+    QTest::newRow("Label3") << QStringLiteral("Label3") << ConfiguredPages::home();
+    QTest::newRow("Label14") << QStringLiteral("Label14") << ConfiguredPages::home();
+    QTest::newRow("lblCobrand") << QStringLiteral("lblCobrand") << ConfiguredPages::coBrand();
+    QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << ConfiguredPages::fullBrand();
 }
 
 void tst_document::window_labelsOpenTheirPages()
@@ -1418,13 +555,13 @@ void tst_document::window_labelsOpenTheirPages()
     QFETCH(QString, label);
     QFETCH(QUrl, page);
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     form->show();
     auto *control = form->findChild<QWidget *>(label);
     QVERIFY(control);
     QTest::mouseClick(control, Qt::LeftButton);
-    QCOMPARE(m_opened, QList<QUrl>{page});
+    QCOMPARE(m_pages->urls, QList<QUrl>{page});
     QVERIFY(form->isVisible());
 }
 
@@ -1449,7 +586,7 @@ void tst_document::clipboard_documentNeverCopiesNorEmpties()
     QCOMPARE(clipboard->text(), kept);
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -1523,7 +660,7 @@ void tst_document::clipboard_documentNeverCopiesNorEmpties()
 void tst_document::document_readsWithKeysAndOpensLinks()
 {
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
     QTextCursor(form->RTB->document()).insertText(QStringLiteral("See https://example.org/wheel "));
     form->show();
@@ -1544,7 +681,7 @@ void tst_document::document_readsWithKeysAndOpensLinks()
     QCOMPARE(bar->value(), 0);
 
     QTest::mouseClick(form->RTB->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(form->RTB, 8));
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/wheel"))});
+    QCOMPARE(m_pages->urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/wheel"))});
     form->hide();
 }
 
@@ -1576,18 +713,18 @@ void tst_document::save_writesRtfUnderTheChosenName()
         QVERIFY(writeFile(dir.filePath(saved), "an older result"));
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
     f.prompts.savePaths.enqueue(dir.filePath(typed));
     QTest::mouseClick(form->cmdSave, Qt::LeftButton);
 
-    QVERIFY(f.prompts.savePaths.isEmpty()); // the dialog was asked
+    QCOMPARE(f.prompts.saveDialogs, 1);
     QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
-    QCOMPARE(filesIn(dir.path()), QStringList{saved});
+    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{saved});
     const QByteArray rtf = contentOf(dir.filePath(saved));
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QString error;
-    const Paragraphs read = MiniRtfReader(rtf).read(error);
+    const Paragraphs read = readMiniRtf(rtf, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString diff = difference(paragraphsOf(*form->RTB->document()), read);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -1598,7 +735,7 @@ void tst_document::save_wordProcessorReadsTheSavedResult()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
     f.prompts.savePaths.enqueue(dir.filePath(QStringLiteral("result")));
     QTest::mouseClick(form->cmdSave, Qt::LeftButton);
@@ -1629,13 +766,14 @@ void tst_document::save_cancelWritesNothing()
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     form->show();
     QTest::mouseClick(form->cmdSave, Qt::LeftButton); // no path queued: the user cancels
     QDir::setCurrent(workingFolder);
 
-    QCOMPARE(filesIn(dir.path()), QStringList());
+    QCOMPARE(f.prompts.saveDialogs, 1); // asked, then cancelled
+    QCOMPARE(entriesOf(dir.path()), QStringList());
     QVERIFY(f.prompts.calls.isEmpty());
     QVERIFY(form->isVisible());
     QCOMPARE(f.program->forms.loaded<frmSave>(), form);
@@ -1666,7 +804,7 @@ void tst_document::save_failureKeepsTheOldFileAndSays()
     const QString path = dir.filePath(target);
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
     f.prompts.savePaths.enqueue(path);
     {
@@ -1678,7 +816,7 @@ void tst_document::save_failureKeepsTheOldFileAndSays()
         QTest::mouseClick(form->cmdSave, Qt::LeftButton);
     }
 
-    QCOMPARE(filesIn(dir.path()), QStringList{blocker}); // no temporary file left behind
+    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{blocker}); // no temporary file left behind
     QCOMPARE(contentOf(dir.filePath(blocker)), old);
     QCOMPARE(f.prompts.calls.size(), 1);
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
@@ -1720,9 +858,9 @@ void tst_document::save_realFileDialog()
 
     WidgetPrompts prompts;
     ScriptedRandom random;
-    FixedClock clock;
+    ScriptedClock clock;
     Program program(Program::Seams{prompts, random, clock, [] {}});
-    setUpRun(program, random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(program, random, {-1, -1, -1, 4, -1, -1, -1});
     const std::unique_ptr<frmSave> form(program.form<frmSave>());
     form->show();
 
@@ -1739,7 +877,7 @@ void tst_document::save_realFileDialog()
     QCOMPARE(driver.messages.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i)
         QVERIFY2(driver.messages[i].contains(messages[i]), qPrintable(driver.messages[i]));
-    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("result.rtf")});
+    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{QStringLiteral("result.rtf")});
     QVERIFY(contentOf(saved).startsWith("{\\rtf1"));
     form->hide();
 }
@@ -1755,7 +893,7 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), queue.name);
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
     // A selection does not narrow what is printed, and is gone afterwards.
     QTextCursor selection(form->RTB->document());
@@ -1845,7 +983,7 @@ void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
     QVERIFY(!QPrinterInfo::availablePrinterNames().isEmpty());
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
     const QDateTime outputBefore = QFileInfo(queue.output).lastModified();
@@ -1919,7 +1057,7 @@ void tst_document::print_saysWhyThePrintSystemTookNoJob()
     QFETCH(int, style);
     QFETCH(int, jobs);
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     auto scripted = std::make_unique<ScriptedPrintSystem>();
     ScriptedPrintSystem &printing = *scripted;
@@ -1967,7 +1105,7 @@ void tst_document::print_realPrintSystemSaysWhyNothingPrinted()
     const QStringList jobsBefore = jobsOn(printerName, QStringLiteral("all"));
 
     ProgramFixture f;
-    setUpRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
     auto *form = f.program->form<frmSave>();
     {
         const EnvironmentOverride printer("PRINTER", printerName.toLocal8Bit());
@@ -2066,7 +1204,7 @@ void tst_document::links_onlyALeftPressOpens()
         QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
     }
     QStringList openedNow;
-    for (const QUrl &url : std::as_const(m_opened))
+    for (const QUrl &url : std::as_const(m_pages->urls))
         openedNow << url.toString();
     QCOMPARE(openedNow, opened);
     if (action.endsWith(u"press"))
@@ -2089,11 +1227,11 @@ void tst_document::links_anotherControlIsNotHandled()
     QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(other, 2));
     QTest::mouseClick(other->viewport(), Qt::LeftButton, {},
                       LinkWindow::pointAt(other, int(otherText.indexOf(u"example.com/plain"))));
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_pages->urls.isEmpty());
     QVERIFY(hrefAt(*other->document(), int(otherText.indexOf(u"example.com/plain"))).isEmpty());
 
     QTest::mouseClick(window.control->viewport(), Qt::LeftButton, {}, window.pointAt(10));
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
+    QCOMPARE(m_pages->urls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
 }
 
 void tst_document::links_attachmentsAreIndependent()
@@ -2117,9 +1255,9 @@ void tst_document::links_attachmentsAreIndependent()
     QCOMPARE(second.control->toPlainText(), text);
     QVERIFY(hrefAt(*second.control->document(), link).isEmpty());
     QTest::mouseClick(second.control->viewport(), Qt::LeftButton, {}, second.pointAt(link));
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_pages->urls.isEmpty());
     QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_pages->urls.size(), 1);
 
     // An owner that goes away takes its attachment with it; its control stays quiet.
     QTextEdit lone;
@@ -2130,12 +1268,12 @@ void tst_document::links_attachmentsAreIndependent()
     QTextCursor(lone.document()).insertText(text);
     owner.reset();
     QTest::mouseClick(lone.viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(&lone, link));
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_pages->urls.size(), 1);
     lone.hide();
 
     second.owner.reset();
     QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
-    QCOMPARE(m_opened.size(), 2);
+    QCOMPARE(m_pages->urls.size(), 2);
 }
 
 void tst_document::links_followTheTextAndKeepItsLook()

@@ -5,17 +5,16 @@
 
 #include "Fakes.h"
 #include "FileSizeLimit.h"
+#include "Files.h"
 #include "app/SingleInstanceGuard.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
-#include "result/Scoring.h"
 #include "quiz/frmMain.h"
 #include "update/ReminderRule.h"
 #include "update/SettingCodec.h"
 #include "update/UpdateReminder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -29,29 +28,6 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
 QString settingKey() { return QStringLiteral("Settings/") + EncodeSetting(QStringLiteral("Duration")); }
 } // namespace
 
@@ -192,17 +168,7 @@ void FaultsTest::save_diskFullAtAnyPoint_keepsTheOldFileAndSaysWhy()
     // The whole document of a run of all seven chakras, as the result document window
     // composes it.
     ProgramFixture f;
-    modChakra &run = f.program->chakra;
-    run.LoadQuestionBank();
-    run.selectChakras({true, true, true, true, true, true, true});
-    run.drawQuestionOrder(f.random, [] {});
-    run.copyRunTexts();
-    static const QString words[] = {QStringLiteral("Yes"), QStringLiteral("No"),
-                                    QStringLiteral("Not Sure")};
-    for (int p = 0; p < run.questionCount(); ++p)
-        run.strAnswers[p] = words[p % 3];
-    ScoreTestRun(run, f.program->intChakraScores);
-    f.program->catalogue.Fill();
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     const std::unique_ptr<frmSave> form(f.program->form<frmSave>());
     const QTextDocument &document = *form->RTB->document();
     const QByteArray rtf = RtfWriter::toRtf(document);

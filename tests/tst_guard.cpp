@@ -5,6 +5,7 @@
 // LOTUSWHEEL_TEST_HOLD set, which takes the lock, says "held" or "refused" on its standard
 // output and keeps whatever it took until its standard input closes.
 
+#include "Files.h"
 #include "app/SingleInstanceGuard.h"
 
 #include <QDir>
@@ -95,13 +96,6 @@ QByteArray deadPid()
     const qint64 pid = gone.processId();
     gone.waitForFinished();
     return QByteArray::number(pid);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
 }
 
 bool makeOld(const QString &path)

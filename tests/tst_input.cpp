@@ -278,17 +278,8 @@ void InputTest::enterOnAnyWindowsButton_clicksIt()
     QFETCH(QString, window);
     QFETCH(QString, button);
     ProgramFixture f;
-    QWidget *form = nullptr;
-    if (window == QLatin1String("frmMain"))
-        form = f.program->form<frmMain>();
-    else if (window == QLatin1String("frmMDI"))
-        form = f.program->form<frmMDI>();
-    else if (window == QLatin1String("frmSave"))
-        form = f.program->form<frmSave>();
-    else if (window == QLatin1String("frmFarewell"))
-        form = f.program->form<frmFarewell>();
-    else
-        form = f.program->form<frmAbout>();
+    QWidget *form = f.form(window);
+    QVERIFY(form);
     auto *target = form->findChild<QPushButton *>(button);
     QVERIFY(target);
     // Only whether Enter clicks the button is in question here, not what the click does.

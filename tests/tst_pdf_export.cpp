@@ -1,11 +1,11 @@
 // Exporting the result document as PDF: the same pages as printing, read back with poppler.
 
 #include "Fakes.h"
+#include "Printing.h"
 #include "document/frmSave.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,15 +18,6 @@ QStringList words(const QString &text)
     static const QRegularExpression space(QStringLiteral("\\s+"));
     // NFKC undoes the ligatures the PDF text carries ("fi" as one character).
     return text.normalized(QString::NormalizationForm_KC).split(space, Qt::SkipEmptyParts);
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 } // namespace
 
@@ -52,14 +43,7 @@ void PdfExportTest::init()
     // A finished run of three chakras, one in each state.
     m_fixture = std::make_unique<ProgramFixture>();
     Program &program = *m_fixture->program;
-    program.chakra.LoadQuestionBank();
-    program.chakra.selectChakras({true, false, false, true, false, false, true});
-    program.chakra.drawQuestionOrder(m_fixture->random, [] {});
-    program.chakra.copyRunTexts();
-    for (int p = 0; p < 24; ++p)
-        program.chakra.strAnswers[p] = p % 3 ? QStringLiteral("Yes") : QStringLiteral("No");
-    program.catalogue.Fill();
-    program.intChakraScores = {1, 0, 0, 4, 0, 0, 7, 0};
+    finishRun(program, m_fixture->random, {1, -1, -1, 4, -1, -1, 7});
     m_form = program.form<frmSave>();
     m_folder = std::make_unique<QTemporaryDir>();
 }
@@ -81,16 +65,20 @@ void PdfExportTest::export_writesTheWholeDocument()
     QFile pdf(path + QStringLiteral(".pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
-    const QString text = run(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")});
-    QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) must be installed");
+    QString error;
+    const QString text =
+        runTool(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")}, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(words(text), words(m_form->RTB->toPlainText()));
 
     // The first page as a picture: the headings are teal, as on screen.
     const QString prefix = m_folder->filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-         QStringLiteral("-singlefile"), pdf.fileName(), prefix});
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+             QStringLiteral("-singlefile"), pdf.fileName(), prefix},
+            error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     int teal = 0;
@@ -128,6 +116,7 @@ void PdfExportTest::export_cancelDoesNothing()
     const QStringList before =
         QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton); // the dialog is cancelled
+    QCOMPARE(m_fixture->prompts.saveDialogs, 1);
     QVERIFY(m_fixture->prompts.calls.isEmpty());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }

@@ -11,18 +11,18 @@
 // a replay on a slower or faster machine can part from the first run after a while.
 
 #include "Fakes.h"
+#include "UrlCatcher.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "result/frmMDI.h"
 #include "document/frmSave.h"
-#include "result/frmResult.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
+#include "result/frmMDI.h"
+#include "result/frmResult.h"
 #include "update/UpdateReminder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,16 +46,6 @@
 #include <random>
 
 namespace {
-// Catches every page the program opens; nothing reaches a browser.
-class PageSink final : public QObject
-{
-    Q_OBJECT
-public:
-    int opened = 0;
-public slots:
-    void open(const QUrl &) { ++opened; }
-};
-
 // What a walk saw, for the report and for the coverage check.
 struct Figures
 {
@@ -89,10 +79,6 @@ public:
     // Runs the walk to its end or to the first broken invariant.
     void run()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_pages, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_pages, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("ftp"), &m_pages, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_pages, "open");
         startProgram();
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, &Walk::tick);
@@ -100,9 +86,7 @@ public:
         m_loop.exec();
         ticker.stop();
         tearDown();
-        for (const char *scheme : {"https", "http", "ftp", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        figures.pagesOpened = m_pages.opened;
+        figures.pagesOpened = int(m_pages.urls.size());
     }
 
     Figures figures;
@@ -753,8 +737,8 @@ private:
     qint64 m_target;
     QString m_folder;
     QEventLoop m_loop;
-    PageSink m_pages;
-    FixedClock m_clock;
+    UrlCatcher m_pages; // nothing reaches a browser
+    ScriptedClock m_clock;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<ScriptedRandom> m_randomSource;
     std::unique_ptr<Program> m_program;

@@ -1,11 +1,12 @@
+#include "DocumentPicture.h"
 #include "common/ChakraTable.h"
+#include "document/DocumentText.h"
+#include "quiz/modChakra.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
-#include "document/DocumentText.h"
 #include "result/ResultText.h"
 #include "result/Scoring.h"
 #include "result/StyledRun.h"
-#include "quiz/modChakra.h"
 
 #include <QFile>
 #include <QMap>
@@ -109,72 +110,33 @@ void shufflePositions(modChakra &run)
     }
 }
 
-QString weightName(const QTextCharFormat &format)
+// fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a line:
+// table, chakra, text with \r, \n and \\ escaped. None when a line is broken.
+struct PinnedText
 {
-    switch (format.fontWeight()) {
-    case QFont::Bold:
-        return QStringLiteral("bold");
-    case QFont::Normal:
-        return QStringLiteral("regular");
-    default:
-        return QString::number(format.fontWeight());
-    }
-}
-
-QString colourName(const QTextCharFormat &format)
-{
-    if (!format.hasProperty(QTextFormat::ForegroundBrush))
-        return QStringLiteral("unset");
-    const QColor colour = format.foreground().color();
-    if (colour == QColor(0, 0, 0))
-        return QStringLiteral("black");
-    if (colour == QColor(0, 128, 128))
-        return QStringLiteral("teal");
-    if (colour == QColor(128, 0, 0))
-        return QStringLiteral("maroon");
-    return colour.name();
-}
-
-// The document as one line per paragraph, each fragment written as "[weight colour]text";
-// an empty paragraph is an empty line.
-QStringList describe(const QTextDocument &doc)
-{
-    QStringList lines;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        QString line;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            line += QLatin1Char('[') + weightName(fragment.charFormat()) + QLatin1Char(' ') +
-                    colourName(fragment.charFormat()) + QLatin1Char(']') + fragment.text();
-        }
-        lines << line;
-    }
-    return lines;
-}
-
-// The same picture built from what the text should be, with every weight and colour spelt
-// out: a CRLF or a lone CR ends a paragraph.
-class Expected final
-{
-public:
-    void add(const char *weight, const char *colour, const QString &text)
-    {
-        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
-        const QStringList pieces = text.split(lineBreak);
-        for (int i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                m_lines << QString();
-            if (!pieces[i].isEmpty()) {
-                m_lines.last() += QLatin1Char('[') + QLatin1String(weight) + QLatin1Char(' ') +
-                                  QLatin1String(colour) + QLatin1Char(']') + pieces[i];
-            }
-        }
-    }
-    QStringList lines() const { return m_lines; }
-
-private:
-    QStringList m_lines{QString()};
+    QString table;
+    QString chakra;
+    QString text;
 };
+
+QList<PinnedText> pinnedTexts()
+{
+    QFile pinned(QFINDTESTDATA("fixtures/catalogue.txt"));
+    if (!pinned.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<PinnedText> texts;
+    while (!pinned.atEnd()) {
+        const QStringList fields = QString::fromUtf8(pinned.readLine()).chopped(1).split(u'\t');
+        if (fields.size() != 3)
+            return {};
+        QString text = fields[2];
+        text.replace(QStringLiteral("\\r"), QStringLiteral("\r"))
+            .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        texts.append({fields[0], fields[1], text});
+    }
+    return texts;
+}
 
 std::unique_ptr<QTextDocument> render(const QList<StyledRun> &runs)
 {
@@ -205,21 +167,21 @@ const QString &stateTextOf(const ChakraCatalogue &cat, int c, ChakraState state)
                                              : cat.strOverActiveTexts[c];
 }
 
-void addChakraSection(Expected &e, const ChakraCatalogue &cat, int c, ChakraState state)
+void addChakraSection(ExpectedLines &e, const ChakraCatalogue &cat, int c, ChakraState state)
 {
-    e.add("bold", "teal", cat.strChakraNames[c] + crlf);
-    e.add("regular", "black", cat.strChakraDescriptions[c] + crlf + crlf);
-    e.add("bold", "teal",
+    e.add("bold teal", cat.strChakraNames[c] + crlf);
+    e.add("regular black", cat.strChakraDescriptions[c] + crlf + crlf);
+    e.add("bold teal",
           QStringLiteral("Your ") + cat.strChakraNames[c] + QLatin1String(stateWord(state)) + crlf);
-    e.add("regular", "black", stateTextOf(cat, c, state) + crlf + crlf);
+    e.add("regular black", stateTextOf(cat, c, state) + crlf + crlf);
 }
 
-void addQuestionsAnswers(Expected &e, const modChakra &run)
+void addQuestionsAnswers(ExpectedLines &e, const modChakra &run)
 {
-    e.add("bold", "teal", QStringLiteral("Questions-Answers") + crlf + crlf);
+    e.add("bold teal", QStringLiteral("Questions-Answers") + crlf + crlf);
     for (int p = 0; p < run.questionCount(); ++p) {
-        e.add("bold", "black", run.strAskedQuestions[p] + crlf);
-        e.add("regular", "black", run.strAnswers[p] + crlf + crlf);
+        e.add("bold black", run.strAskedQuestions[p] + crlf);
+        e.add("regular black", run.strAnswers[p] + crlf + crlf);
     }
 }
 
@@ -390,12 +352,25 @@ void TestResult::intro_paragraphsSeparatedByCrCrLfCrLf()
 
 void TestResult::introCaption_spacesBetweenParagraphs()
 {
-    const QString first = ChakraCatalogue::introFirstParagraph();
+    // The caption over the result shows the introduction on one line: 110 spaces stand where
+    // the paragraph breaks are, and nothing else differs.
     const QString caption = ChakraCatalogue::introCaption();
-    QCOMPARE(caption,
-             first + QString(110, QLatin1Char(' ')) + ChakraCatalogue::introSecondParagraph());
-    QCOMPARE(caption.mid(first.size() - 1, 112),
-             QLatin1Char('.') + QString(110, QLatin1Char(' ')) + QLatin1Char('I'));
+    QVERIFY(caption.startsWith(QStringLiteral("Chakras are energy centers aligned in a vertical "
+                                              "line through the center of the body")));
+    QVERIFY(caption.endsWith(QStringLiteral("Chakras are over-active, open or under-active.")));
+    static const QRegularExpression between(
+        QStringLiteral("with high power of practicing meditation\\.( *)It's very important that "
+                       "all Chakras are active"));
+    const QRegularExpressionMatch match = between.match(caption);
+    QVERIFY2(match.hasMatch(), qPrintable(caption));
+    QCOMPARE(match.capturedLength(1), 110);
+    QString pinnedIntro;
+    for (const PinnedText &pinned : pinnedTexts()) {
+        if (pinned.table == u"strChakraIntro")
+            pinnedIntro = pinned.text;
+    }
+    QCOMPARE(pinnedIntro.count(QStringLiteral("\r\r\n\r\n")), 1);
+    QCOMPARE(caption, pinnedIntro.replace(QStringLiteral("\r\r\n\r\n"), QString(110, u' ')));
 }
 
 void TestResult::fill_leavesSlotSevenEmptyAndRefillsIdentically()
@@ -589,8 +564,8 @@ void TestResult::appendRuns_unsetFieldsCarryOver()
         StyledRun{true, std::nullopt, QString()}, // only changes the weight
         StyledRun{std::nullopt, std::nullopt, QStringLiteral("e")},
     });
-    QCOMPARE(describe(*doc), (QStringList{"[bold teal]a", "[bold teal]b", "[regular teal]c",
-                                          "[regular maroon]d[bold maroon]e"}));
+    QCOMPARE(styleLines(*doc), (QStringList{"[bold teal]a", "[bold teal]b", "[regular teal]c",
+                                            "[regular maroon]d[bold maroon]e"}));
 }
 
 void TestResult::appendRuns_keepsCursorFont()
@@ -635,7 +610,7 @@ void TestResult::resultText()
     const ChakraCatalogue cat = filledCatalogue();
     const auto [run, scores] = scoredRun(keyed);
 
-    Expected expected;
+    ExpectedLines expected;
     int section = 0;
     for (int c = 0; c < 7; ++c) {
         if (keyed[c] < 0)
@@ -645,18 +620,18 @@ void TestResult::resultText()
         // Under-active: the way to open it in maroon; over-active: in the black of the text
         // before it, since those runs set no colour of their own.
         if (state == ChakraState::UnderActive) {
-            expected.add("bold", "maroon", cat.strOpeningHeadings[c]);
-            expected.add("regular", "maroon", cat.strRemedies[c]);
+            expected.add("bold maroon", cat.strOpeningHeadings[c]);
+            expected.add("regular maroon", cat.strRemedies[c]);
         } else if (state == ChakraState::OverActive) {
-            expected.add("bold", "black", cat.strOpeningHeadings[c]);
-            expected.add("regular", "black", cat.strRemedies[c]);
+            expected.add("bold black", cat.strOpeningHeadings[c]);
+            expected.add("regular black", cat.strRemedies[c]);
         }
     }
     QCOMPARE(section, states.size());
     addQuestionsAnswers(expected, run);
 
     const auto doc = render(resultTextRuns(run, scores, cat));
-    QCOMPARE(describe(*doc), expected.lines());
+    QCOMPARE(styleLines(*doc), expected.lines());
 }
 
 void TestResult::documentText_data()
@@ -675,8 +650,8 @@ void TestResult::documentText()
     const ChakraCatalogue cat = filledCatalogue();
     const auto [run, scores] = scoredRun(keyed);
 
-    Expected expected;
-    expected.add("regular", "black", cat.strChakraIntro + crlf + crlf);
+    ExpectedLines expected;
+    expected.add("regular black", cat.strChakraIntro + crlf + crlf);
     int section = 0;
     for (int c = 0; c < 7; ++c) {
         if (keyed[c] >= 0)
@@ -689,7 +664,7 @@ void TestResult::documentText()
     // The introduction takes the document's default weight instead of setting one.
     QVERIFY(!runs.first().bold.has_value());
     const auto doc = render(runs);
-    QCOMPARE(describe(*doc), expected.lines());
+    QCOMPARE(styleLines(*doc), expected.lines());
 
     // The remedies belong to the screen only.
     const QString plain = doc->toPlainText();
@@ -710,7 +685,7 @@ void TestResult::documentText_composingTwiceGivesTheSame()
     cat.Fill(); // reopening the window refills the catalogue first
     const QList<StyledRun> second = documentTextRuns(run, scores, cat);
     QCOMPARE(second, first);
-    QCOMPARE(describe(*render(second)), describe(*render(first)));
+    QCOMPARE(styleLines(*render(second)), styleLines(*render(first)));
 }
 
 void TestResult::barForTally_data()
@@ -774,10 +749,6 @@ void TestResult::percentOfTally_ignoresRoundingMode()
 
 void TestResult::catalogue_matchesThePinnedTexts()
 {
-    // fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a
-    // line: table, chakra, text with \r, \n and \\ escaped.
-    QFile pinned(QFINDTESTDATA("fixtures/catalogue.txt"));
-    QVERIFY(pinned.open(QIODevice::ReadOnly | QIODevice::Text));
     const ChakraCatalogue cat = filledCatalogue();
     const QMap<QString, const std::array<QString, 8> *> tables{
         {QStringLiteral("strChakraNames"), &cat.strChakraNames},
@@ -787,21 +758,14 @@ void TestResult::catalogue_matchesThePinnedTexts()
         {QStringLiteral("strUnderActiveTexts"), &cat.strUnderActiveTexts},
         {QStringLiteral("strOpeningHeadings"), &cat.strOpeningHeadings},
         {QStringLiteral("strRemedies"), &cat.strRemedies}};
-    int compared = 0;
-    while (!pinned.atEnd()) {
-        const QStringList fields = QString::fromUtf8(pinned.readLine()).chopped(1).split(u'\t');
-        QCOMPARE(fields.size(), 3);
-        QString text = fields[2];
-        text.replace(QStringLiteral("\\r"), QStringLiteral("\r"))
-            .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-        const QString actual = fields[0] == QLatin1String("strChakraIntro")
+    const QList<PinnedText> texts = pinnedTexts();
+    QCOMPARE(texts.size(), 7 * 7 + 1);
+    for (const PinnedText &pinned : texts) {
+        const QString actual = pinned.table == u"strChakraIntro"
                                    ? cat.strChakraIntro
-                                   : tables.value(fields[0])->at(fields[1].toInt());
-        QCOMPARE(actual, text);
-        ++compared;
+                                   : tables.value(pinned.table)->at(pinned.chakra.toInt());
+        QCOMPARE(actual, pinned.text);
     }
-    QCOMPARE(compared, 7 * 7 + 1);
 }
 
 void TestResult::chakraTable_namesAndColours()

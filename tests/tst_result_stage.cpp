@@ -379,13 +379,19 @@ void ResultStageTest::frame_saveOpensTheDocumentModally()
     end.movePosition(QTextCursor::End);
     view->RTB->setTextCursor(end);
 
+    // What is up is noted from a timer and then closed whatever it is, so that the checks
+    // come once the modal loop has returned instead of leaving a failing test inside it.
     QString seen;
+    bool showsTheResult = false;
     QTimer::singleShot(0, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
+        if (!modal)
+            return;
         seen = modal->objectName();
-        QVERIFY(qobject_cast<frmSave *>(modal)->RTB->toPlainText().contains(
-            QStringLiteral("Your Root Chakra (Muladhara) is OverActive")));
+        if (auto *document = qobject_cast<frmSave *>(modal)) {
+            showsTheResult = document->RTB->toPlainText().contains(
+                QStringLiteral("Your Root Chakra (Muladhara) is OverActive"));
+        }
         modal->close();
     });
     if (byMenu)
@@ -393,6 +399,7 @@ void ResultStageTest::frame_saveOpensTheDocumentModally()
     else
         QTest::mouseClick(frame->cmdSave, Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("frmSave"));
+    QVERIFY(showsTheResult);
     QVERIFY(!f.program->forms.loaded<frmSave>());
     QCOMPARE(view->RTB->textCursor().position(), 0);
     QVERIFY(frame->isVisible());

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <numeric>
 
 using Ticks = std::array<bool, modChakra::ChakraCount>;
 Q_DECLARE_METATYPE(Ticks)
@@ -32,13 +33,41 @@ Ticks ticksOf(int mask)
     return ticks;
 }
 
-void script(ScriptedRandom &random, const QList<int> &values, int n)
+QList<int> asInts(const QList<qint16> &values)
 {
-    for (int r : values)
-        random.draws.enqueue(ScriptedRandom::drawFor(r, n));
+    return QList<int>(values.cbegin(), values.cend());
 }
 
-QList<int> asInts(const QList<qint16> &values) { return QList<int>(values.cbegin(), values.cend()); }
+// A run of Root alone, asked in bank order: the draws 8, 1, 2, ..., 7 give the indexes 0..7
+// (the one draw of N becomes index 0), and Root's list is questions 0..7. The wizard, or none
+// when the draws did not give that order.
+frmQuestions *wizardInBankOrder(ProgramFixture &f)
+{
+    f.random.script({8, 1, 2, 3, 4, 5, 6, 7}, 8);
+    f.drawRun(0b1);
+    if (!f.random.draws.isEmpty() ||
+        asInts(f.program->chakra.intQuestionOrder) != QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0})
+        return nullptr;
+    return f.program->form<frmQuestions>();
+}
+
+// Steps: n = "&Next >>" clicked, N = File > Next, b = "<< &Back", y/o/s = select Yes, No or
+// Not Sure, e = Enter on the control with the focus.
+void takeSteps(frmQuestions *wizard, const QString &steps)
+{
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("n"))
+            QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
+        else if (step == QLatin1String("N"))
+            wizard->mnuNext->trigger();
+        else if (step == QLatin1String("b"))
+            QTest::mouseClick(wizard->cmdBack, Qt::LeftButton);
+        else if (step == QLatin1String("e"))
+            QTest::keyClick(wizard->focusWidget(), Qt::Key_Return);
+        else
+            wizard->optAnswer[QStringLiteral("yos").indexOf(step)]->click();
+    }
+}
 } // namespace
 
 class TestSubsystemTest final : public QObject
@@ -129,8 +158,11 @@ void TestSubsystemTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
     for (int mask = 1; mask < 128; ++mask) {
         modChakra chakra;
         QVERIFY(chakra.selectChakras(ticksOf(mask)));
-        int letThrough = 0;
-        chakra.drawQuestionOrder(random, [&letThrough] { ++letThrough; });
+        // Each time input is let through, the draws made so far: 0, 1, 2, ... when it is let
+        // through once before every draw, rejected draws too.
+        const int drawnBefore = random.drawn;
+        QList<int> drawnAtLetThrough;
+        chakra.drawQuestionOrder(random, [&] { drawnAtLetThrough << random.drawn - drawnBefore; });
 
         QList<int> expected;
         for (int c = 0; c < 7; ++c) {
@@ -152,7 +184,10 @@ void TestSubsystemTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
         QList<int> drawn = asInts(chakra.intQuestionOrder.first(n));
         std::sort(drawn.begin(), drawn.end());
         QCOMPARE(drawn, expected);
-        QVERIFY(letThrough >= n); // input let through before every draw, rejected ones too
+        QList<int> everyDraw(random.drawn - drawnBefore);
+        std::iota(everyDraw.begin(), everyDraw.end(), 0);
+        QCOMPARE(drawnAtLetThrough, everyDraw);
+        QVERIFY(everyDraw.size() >= n);
     }
 }
 
@@ -193,7 +228,7 @@ void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
     modChakra chakra;
     ScriptedRandom random;
     QVERIFY(chakra.selectChakras(ticksOf(mask)));
-    script(random, draws, int(order.size()));
+    random.script(draws, int(order.size()));
     chakra.drawQuestionOrder(random, [] {});
     QVERIFY2(random.draws.isEmpty(), "every scripted draw is used");
     QCOMPARE(random.seeds, 1);
@@ -209,7 +244,7 @@ void TestSubsystemTest::shuffle_drawsNeverLeaveOneToN()
     QVERIFY(chakra.selectChakras(ticksOf(0b1)));
     for (float faulty : {std::nextafter(1.0f, 0.0f), 1.0f, 1.5f, -0.25f})
         random.draws.enqueue(faulty);
-    script(random, {1, 2, 3, 4, 5, 6, 7}, 8);
+    random.script({1, 2, 3, 4, 5, 6, 7}, 8);
     chakra.drawQuestionOrder(random, [] {});
     QCOMPARE(asInts(chakra.intQuestionOrder), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
 }
@@ -258,7 +293,7 @@ void TestSubsystemTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
     frmMain *form = f.program->form<frmMain>();
     form->show();
     form->chkChakras[6]->setChecked(true); // Crown
-    script(f.random, {8, 7, 6, 5, 4, 3, 2, 1}, 8);
+    f.random.script({8, 7, 6, 5, 4, 3, 2, 1}, 8);
     QTest::mouseClick(form->cmdTest, Qt::LeftButton);
 
     QVERIFY(f.prompts.calls.isEmpty());
@@ -284,9 +319,16 @@ void TestSubsystemTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
     form->chkChakras[0]->setChecked(true);
 
     int seenDuringDraw = 0;
+    QString modalDuringDraw; // a modal window that came up, closed again so as not to hang
     QTimer::singleShot(0, form, [&] {
         ++seenDuringDraw;
         QVERIFY(form->isDrawing());
+        QTimer::singleShot(0, form, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modalDuringDraw = modal->objectName();
+                modal->close();
+            }
+        });
         form->cmdTest->click();            // a second START TEST
         form->cmdNav1->click();            // Exit
         form->mnuExit->trigger();          // File > Exit
@@ -297,6 +339,7 @@ void TestSubsystemTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
     QTest::mouseClick(form->cmdTest, Qt::LeftButton);
 
     QCOMPARE(seenDuringDraw, 1);
+    QCOMPARE(modalDuringDraw, QString());
     QVERIFY(!f.program->forms.loaded<frmAbout>());
     QVERIFY(!f.program->forms.loaded<frmFarewell>());
     QVERIFY(!f.program->forms.loaded<frmMain>());
@@ -367,8 +410,7 @@ void TestSubsystemTest::selectionForm_layoutAndTabOrder()
 
 void TestSubsystemTest::wizard_nextAndBack_data()
 {
-    // Steps: n = "&Next >>" clicked, N = File > Next, b = "<< &Back", y/o/s = select Yes, No or
-    // Not Sure. A run of Root alone, asked in the order 0..7.
+    // Steps as takeSteps reads them, in a run of Root alone asked in bank order.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("counter");
     QTest::addColumn<int>("position");
@@ -408,25 +450,12 @@ void TestSubsystemTest::wizard_nextAndBack()
     QFETCH(int, option);
     QFETCH(QStringList, answers);
     ProgramFixture f;
-    modChakra &chakra = f.program->chakra;
-    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
-    script(f.random, {1, 2, 3, 4, 5, 6, 7, 8}, 8); // 8 becomes index 0: order 0, 1, ..., 7
-    chakra.drawQuestionOrder(f.random, [] {});
-    chakra.intQuestionOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
-
-    frmQuestions *wizard = f.program->form<frmQuestions>();
+    const modChakra &chakra = f.program->chakra;
+    frmQuestions *wizard = wizardInBankOrder(f);
+    QVERIFY2(wizard, "the draws 8, 1, ..., 7 did not give the order 0..7");
     wizard->show();
     QCOMPARE(wizard->focusWidget(), wizard->cmdNext); // what gets the focus on activation
-    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("n"))
-            QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
-        else if (step == QLatin1String("N"))
-            wizard->mnuNext->trigger();
-        else if (step == QLatin1String("b"))
-            QTest::mouseClick(wizard->cmdBack, Qt::LeftButton);
-        else
-            wizard->optAnswer[QStringLiteral("yos").indexOf(step)]->click();
-    }
+    takeSteps(wizard, steps);
     QCOMPARE(wizard->lblQNo->text(), counter);
     QCOMPARE(wizard->txtQuestions->toPlainText(), chakra.strQuestions[position]);
     QCOMPARE(wizard->optAnswerGroup->checkedId(), option);
@@ -519,7 +548,7 @@ void TestSubsystemTest::wizard_answeredByKeysAlone()
 
 void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen_data()
 {
-    // Steps as in wizard_nextAndBack, and e = Enter on the control with the focus.
+    // Steps as takeSteps reads them.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<int>("number");
     QTest::newRow("opened") << "" << 1;
@@ -535,22 +564,11 @@ void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen()
     QFETCH(QString, steps);
     QFETCH(int, number);
     ProgramFixture f;
-    modChakra &chakra = f.program->chakra;
-    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
-    chakra.drawQuestionOrder(f.random, [] {});
-    chakra.intQuestionOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
-    frmQuestions *wizard = f.program->form<frmQuestions>();
+    const modChakra &chakra = f.program->chakra;
+    frmQuestions *wizard = wizardInBankOrder(f);
+    QVERIFY2(wizard, "the draws 8, 1, ..., 7 did not give the order 0..7");
     wizard->show();
-    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("n"))
-            QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
-        else if (step == QLatin1String("N"))
-            wizard->mnuNext->trigger();
-        else if (step == QLatin1String("b"))
-            QTest::mouseClick(wizard->cmdBack, Qt::LeftButton);
-        else
-            QTest::keyClick(wizard->focusWidget(), Qt::Key_Return);
-    }
+    takeSteps(wizard, steps);
 
     // The question box never has the focus, so the controls that can have it carry the
     // question a screen reader is to read; an option keeps its key hint after it.

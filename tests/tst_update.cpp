@@ -1,14 +1,14 @@
 // The update reminder against a real settings file in a temporary configuration folder, with a
 // scripted clock and scripted answers; its setting codec; and the text form of its moment.
 
-#include "common/Prompts.h"
-#include "common/modHelp.h"
-#include "common/Clock.h"
+#include "ConfiguredPages.h"
+#include "Fakes.h"
+#include "Files.h"
+#include "UrlCatcher.h"
 #include "update/ReminderRule.h"
 #include "update/SettingCodec.h"
 #include "update/UpdateReminder.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,51 +20,11 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include <time.h>
 
 namespace {
-
-// Hands out one scripted moment per reading and repeats the last one when the script runs out.
-class ScriptedClock final : public Clock
-{
-public:
-    void set(const QList<QDateTime> &readings)
-    {
-        m_readings = readings;
-        m_next = 0;
-    }
-    QDateTime now() const override
-    {
-        return m_readings.at(std::min(m_next++, m_readings.size() - 1));
-    }
-
-private:
-    QList<QDateTime> m_readings;
-    mutable qsizetype m_next = 0;
-};
-
-// Records every message box and gives the scripted answer.
-class ScriptedPrompts final : public Prompts
-{
-public:
-    int MsgBox(const QString &text, int style) override
-    {
-        texts.append(text);
-        styles.append(style);
-        return answer;
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        ++saveDialogs;
-        return {};
-    }
-
-    int answer = Prompts::No;
-    QStringList texts;
-    QList<int> styles;
-    int saveDialogs = 0;
-};
 
 QDateTime at(int year, int month, int day, int hour, int minute, int second = 0)
 {
@@ -131,17 +91,6 @@ enum class LeftLock { Folder, Garbage, HeldHere, HeldByLiveProcess, LeftByDeadPr
 
 Q_DECLARE_METATYPE(LeftLock)
 
-// Catches the pages the program opens; QDesktopServices needs a slot to call.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void openUrl(const QUrl &url) { urls.append(url); }
-};
-
 class TestUpdate final : public QObject
 {
     Q_OBJECT
@@ -183,8 +132,6 @@ private:
     QString confPath() const;
     void runReminder(const QLocale &locale = QLocale::c());
     QString storedText() const;
-    QByteArray fileBytes() const;
-    bool writeFile(const QByteArray &bytes) const;
     QByteArray lockTextFor(qint64 pid, const QString &appName) const;
     qint64 startSleeper();
 
@@ -193,7 +140,7 @@ private:
     QString m_settingsName;
     ScriptedClock m_clock;
     ScriptedPrompts m_prompts;
-    UrlCatcher m_urls;
+    std::optional<UrlCatcher> m_pages;
     std::unique_ptr<QLockFile> m_heldLock;
     QProcess m_sleeper;
 };
@@ -210,9 +157,7 @@ void TestUpdate::init()
     // A fresh settings name per test keeps every test on a file of its own.
     m_settingsName = QStringLiteral("reminder-%1").arg(++m_runNumber);
     m_prompts = ScriptedPrompts();
-    m_urls.urls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "openUrl");
+    m_pages.emplace();
 }
 
 void TestUpdate::cleanup()
@@ -222,8 +167,7 @@ void TestUpdate::cleanup()
         m_sleeper.kill();
         m_sleeper.waitForFinished();
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    m_pages.reset();
     QCOMPARE(m_prompts.saveDialogs, 0);
 }
 
@@ -243,20 +187,6 @@ QString TestUpdate::storedText() const
     return DecodeSetting(
         settings.value(QStringLiteral("Settings/") + EncodeSetting(QStringLiteral("Duration")))
             .toString());
-}
-
-QByteArray TestUpdate::fileBytes() const
-{
-    QFile file(confPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool TestUpdate::writeFile(const QByteArray &bytes) const
-{
-    QFile file(confPath());
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // What QLockFile writes into a lock it holds, as if the given process held it.
@@ -426,8 +356,8 @@ void TestUpdate::firstRun_storesNowWithoutPrompt()
 
     runReminder();
 
-    QVERIFY(m_prompts.texts.isEmpty());
-    QVERIFY(m_urls.urls.isEmpty());
+    QVERIFY(m_prompts.calls.isEmpty());
+    QVERIFY(m_pages->urls.isEmpty());
     // The file sits under the configuration home, named after the settings name alone.
     QVERIFY(QFileInfo(confPath()).isFile());
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), toTheSecond(now));
@@ -447,7 +377,7 @@ void TestUpdate::firstRun_writesExactBytes()
                                               "u"
                                               "\xC2\x85\xC2\x8E\xC2\x8F\xC2\x85\xC2\x8A\xC2\x8F"
                                               "\xC2\x85\xC2\x88");
-    QCOMPARE(fileBytes(), expected);
+    QCOMPARE(contentOf(confPath()), expected);
 }
 
 void TestUpdate::schedule_data()
@@ -499,21 +429,22 @@ void TestUpdate::schedule()
 
     m_clock.set({stored});
     runReminder();
-    QVERIFY(m_prompts.texts.isEmpty());
-    const QByteArray before = fileBytes();
+    QVERIFY(m_prompts.calls.isEmpty());
+    const QByteArray before = contentOf(confPath());
     QVERIFY(!before.isEmpty());
 
     m_clock.set(readings);
+    m_prompts.answers.enqueue(Prompts::No); // declined, so that nothing may open a page
     runReminder();
 
-    QCOMPARE(m_prompts.texts.size(), prompted ? 1 : 0);
+    QCOMPARE(m_prompts.calls.size(), prompted ? 1 : 0);
     if (prompted) {
         // The moment read after the answer, which is the last scripted reading.
         QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), readings.last());
     } else {
-        QCOMPARE(fileBytes(), before);
+        QCOMPARE(contentOf(confPath()), before);
     }
-    QVERIFY(m_urls.urls.isEmpty());
+    QVERIFY(m_pages->urls.isEmpty());
 }
 
 void TestUpdate::answer_data()
@@ -521,7 +452,7 @@ void TestUpdate::answer_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QList<QUrl>>("opened");
 
-    QTest::newRow("Yes") << int(Prompts::Yes) << QList{modHelp::downloadPage()};
+    QTest::newRow("Yes") << int(Prompts::Yes) << QList{ConfiguredPages::download()};
     QTest::newRow("No") << int(Prompts::No) << QList<QUrl>();
     QTest::newRow("box closed without an answer") << 0 << QList<QUrl>();
 }
@@ -530,26 +461,25 @@ void TestUpdate::answer()
 {
     QFETCH(int, answer);
     QFETCH(QList<QUrl>, opened);
-    QVERIFY(modHelp::downloadPage().isValid());
 
     m_clock.set({at(2024, 3, 1, 10, 0)});
     runReminder();
     const QDateTime now = at(2024, 4, 2, 17, 30, 12);
     m_clock.set({now});
-    m_prompts.answer = answer;
+    m_prompts.answers.enqueue(answer);
     runReminder();
 
-    QCOMPARE(m_prompts.texts,
-             QStringList{QStringLiteral("It has been a while since you last checked for a newer "
-                                        "version of Lotuswheel.\rWould you like to visit the "
-                                        "download page now?")});
-    QCOMPARE(m_prompts.styles, QList<int>{68});
-    QCOMPARE(m_urls.urls, opened);
+    QCOMPARE(m_prompts.calls.size(), 1);
+    QCOMPARE(m_prompts.calls[0].text,
+             QStringLiteral("It has been a while since you last checked for a newer version of "
+                            "Lotuswheel.\rWould you like to visit the download page now?"));
+    QCOMPARE(m_prompts.calls[0].style, 68);
+    QCOMPARE(m_pages->urls, opened);
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
 
     // Reset either way: the next start-up on the same day is quiet.
     runReminder();
-    QCOMPARE(m_prompts.texts.size(), 1);
+    QCOMPARE(m_prompts.calls.size(), 1);
 }
 
 void TestUpdate::reminderFollowsLocale_data()
@@ -581,11 +511,11 @@ void TestUpdate::reminderFollowsLocale()
     // Only a value that reads back keeps day 14 quiet and brings the prompt on day 15.
     m_clock.set({first.addDays(14)});
     runReminder(locale);
-    QCOMPARE(m_prompts.texts.size(), 0);
+    QCOMPARE(m_prompts.calls.size(), 0);
     QCOMPARE(storedText(), text);
     m_clock.set({first.addDays(15)});
     runReminder(locale);
-    QCOMPARE(m_prompts.texts.size(), 1);
+    QCOMPARE(m_prompts.calls.size(), 1);
 }
 
 void TestUpdate::unreadableValue_countsAsFirstRun_data()
@@ -614,14 +544,14 @@ void TestUpdate::unreadableValue_countsAsFirstRun_data()
 void TestUpdate::unreadableValue_countsAsFirstRun()
 {
     QFETCH(QByteArray, file);
-    QVERIFY(writeFile(file));
+    QVERIFY(writeFile(confPath(), file));
     // Far from any date the file might be read as, so a misread would prompt.
     const QDateTime now = at(2030, 6, 1, 8, 0);
     m_clock.set({now});
 
     runReminder();
 
-    QVERIFY(m_prompts.texts.isEmpty());
+    QVERIFY(m_prompts.calls.isEmpty());
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
 }
 
@@ -666,23 +596,23 @@ void TestUpdate::countsByTheStoredDate()
     QFETCH(QDate, date);
     const LocalZone localZone(zone);
     const QLocale locale = localeNamed(localeName);
-    QVERIFY(writeFile(confWithText(text)));
-    const QByteArray before = fileBytes();
+    QVERIFY(writeFile(confPath(), confWithText(text)));
+    const QByteArray before = contentOf(confPath());
     // Text with no date is counted from the run that finds it, like a first run.
     const QDate start = date.isValid() ? date : QDate(2026, 3, 1);
     const QDateTime day14(start.addDays(14), QTime(23, 0));
 
     m_clock.set({day14});
     runReminder(locale);
-    QCOMPARE(m_prompts.texts.size(), 0);
+    QCOMPARE(m_prompts.calls.size(), 0);
     if (date.isValid())
-        QCOMPARE(fileBytes(), before);
+        QCOMPARE(contentOf(confPath()), before);
     else
         QCOMPARE(ReminderRule::parseMoment(storedText(), locale), day14);
 
     m_clock.set({QDateTime(start.addDays(15), QTime(8, 0))});
     runReminder(locale);
-    QCOMPARE(m_prompts.texts.size(), date.isValid() ? 1 : 0);
+    QCOMPARE(m_prompts.calls.size(), date.isValid() ? 1 : 0);
 }
 
 void TestUpdate::lockedSettings_startUpGoesOn_data()
@@ -705,7 +635,7 @@ void TestUpdate::lockedSettings_startUpGoesOn()
     const QDateTime first = at(2024, 3, 1, 10, 0);
     m_clock.set({first});
     runReminder();
-    const QByteArray before = fileBytes();
+    const QByteArray before = contentOf(confPath());
     QVERIFY(!before.isEmpty());
 
     const QString lockPath = confPath() + QStringLiteral(".lock");
@@ -750,11 +680,11 @@ void TestUpdate::lockedSettings_startUpGoesOn()
     // A due reminder: its answer can only be kept when the lock can be had.
     const QDateTime day15 = at(2024, 3, 16, 10, 0);
     QVERIFY(startUpReturns(day15));
-    QCOMPARE(m_prompts.texts.size(), stored ? 1 : 0);
+    QCOMPARE(m_prompts.calls.size(), stored ? 1 : 0);
     if (stored)
         QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), day15);
     else
-        QCOMPARE(fileBytes(), before);
+        QCOMPARE(contentOf(confPath()), before);
 
     // A first run.
     QVERIFY(QFile::remove(confPath()));
@@ -770,7 +700,7 @@ void TestUpdate::settingsPathIsFolder_noPromptNoCrash()
     m_clock.set({at(2025, 3, 1, 10, 0)});
     runReminder();
 
-    QVERIFY(m_prompts.texts.isEmpty());
+    QVERIFY(m_prompts.calls.isEmpty());
     QVERIFY(QFileInfo(confPath()).isDir());
 }
 

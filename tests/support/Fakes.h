@@ -4,15 +4,26 @@
 // process end that is recorded instead of carried out.
 
 #include "app/Program.h"
+#include "app/frmAbout.h"
+#include "app/frmFarewell.h"
+#include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/RandomSource.h"
-#include "common/Clock.h"
+#include "document/PrintSystem.h"
+#include "document/frmSave.h"
+#include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
+#include "result/Scoring.h"
+#include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QQueue>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -25,8 +36,9 @@ public:
         int style;
     };
     QList<Call> calls;
-    QQueue<int> answers;        // answers to give, in order; OK or Yes when empty
-    QQueue<QString> savePaths;  // paths the save dialog returns; empty means cancel
+    QQueue<int> answers;              // answers to give, in order; OK or Yes when empty
+    QQueue<QString> savePaths;        // paths the save dialog returns; empty means cancel
+    int saveDialogs = 0;              // how often the save dialog was asked for
     std::function<void()> whileShown; // runs while a message is "on screen"
 
     int MsgBox(const QString &text, int style) override
@@ -40,6 +52,7 @@ public:
     }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
     {
+        ++saveDialogs;
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
 };
@@ -50,11 +63,13 @@ class ScriptedRandom final : public RandomSource
 public:
     QQueue<float> draws;
     int seeds = 0;
+    int drawn = 0; // calls of next(), scripted or not
     quint32 state = 12345;
 
     void seedFromClock() override { ++seeds; }
     float next() override
     {
+        ++drawn;
         if (!draws.isEmpty())
             return draws.dequeue();
         state = state * 1664525u + 1013904223u;
@@ -62,21 +77,89 @@ public:
     }
     // A draw that gives r (1..n) for a run of n questions.
     static float drawFor(int r, int n) { return (float(r) - 0.5f) / float(n); }
+    // Draws that give the values r (1..n) in turn.
+    void script(const QList<int> &values, int n)
+    {
+        for (int r : values)
+            draws.enqueue(drawFor(r, n));
+    }
 };
 
-class FixedClock final : public Clock
+// Reads `readings` one at a time, then stays at `moment`.
+class ScriptedClock final : public Clock
 {
 public:
     QDateTime moment = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-    QDateTime now() const override { return moment; }
+    mutable QQueue<QDateTime> readings;
+
+    // Successive readings; the last one stays once the others are used up.
+    void set(const QList<QDateTime> &successive)
+    {
+        readings = QQueue<QDateTime>();
+        for (const QDateTime &reading : successive)
+            readings.enqueue(reading);
+        moment = readings.takeLast();
+    }
+    QDateTime now() const override { return readings.isEmpty() ? moment : readings.dequeue(); }
 };
+
+// A print system with scripted answers that keeps the jobs it is handed.
+class ScriptedPrintSystem final : public PrintSystem
+{
+public:
+    struct Job
+    {
+        QString printer;
+        QByteArray content;
+        QString title;
+    };
+    Answer defaultAnswer;
+    Answer jobAnswer;
+    QList<Job> jobs;
+
+    Answer defaultPrinter() override { return defaultAnswer; }
+    Answer printPdf(const QString &printer, const QString &file, const QString &title) override
+    {
+        QFile pdf(file);
+        jobs.append({printer, pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray(), title});
+        Answer answer = jobAnswer;
+        answer.printer = printer;
+        return answer;
+    }
+};
+
+// A finished run through the program's own tables, scored and with the catalogue filled, as
+// the result stage leaves it. keyed[c] answers of chakra c match their key (-1: chakra c is not
+// ticked); the others are "Not Sure" or the opposite of the key, in turn.
+inline void finishRun(Program &program, RandomSource &random, const QList<int> &keyed)
+{
+    modChakra &run = program.chakra;
+    run.LoadQuestionBank();
+    std::array<bool, modChakra::ChakraCount> ticks{};
+    for (int c = 0; c < modChakra::ChakraCount; ++c)
+        ticks[c] = keyed[c] >= 0;
+    run.selectChakras(ticks);
+    run.drawQuestionOrder(random, [] {});
+    run.copyRunTexts();
+    for (int p = 0; p < run.questionCount(); ++p) {
+        const int q = run.intQuestionOrder[p];
+        const QString &key = run.strAskedAnswerKeys[p];
+        const QString opposite = key == u"Yes" ? QStringLiteral("No") : QStringLiteral("Yes");
+        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key
+                            : q % 2              ? QStringLiteral("Not Sure")
+                                                 : opposite;
+    }
+    program.intChakraScores = {};
+    ScoreTestRun(run, program.intChakraScores);
+    program.catalogue.Fill();
+}
 
 // A Program whose process end is only counted.
 struct ProgramFixture
 {
     ScriptedPrompts prompts;
     ScriptedRandom random;
-    FixedClock clock;
+    ScriptedClock clock;
     int endings = 0;
     std::unique_ptr<Program> program =
         std::make_unique<Program>(Program::Seams{prompts, random, clock, [this] { ++endings; }});
@@ -90,6 +173,37 @@ struct ProgramFixture
             forms.append(form);
         for (const QPointer<QWidget> &form : forms)
             delete form.data();
+    }
+
+    // The form of that class name, loaded as the program loads it.
+    QWidget *form(const QString &name)
+    {
+        if (name == u"frmMain")
+            return program->form<frmMain>();
+        if (name == u"frmQuestions")
+            return program->form<frmQuestions>();
+        if (name == u"frmMDI")
+            return program->form<frmMDI>();
+        if (name == u"frmResult")
+            return program->form<frmResult>();
+        if (name == u"frmSave")
+            return program->form<frmSave>();
+        if (name == u"frmAbout")
+            return program->form<frmAbout>();
+        if (name == u"frmFarewell")
+            return program->form<frmFarewell>();
+        return nullptr;
+    }
+
+    // A run of the chakras in the mask (bit c for chakra c), its order drawn but nothing
+    // asked yet.
+    void drawRun(int mask)
+    {
+        std::array<bool, modChakra::ChakraCount> ticks{};
+        for (int c = 0; c < modChakra::ChakraCount; ++c)
+            ticks[c] = (mask >> c) & 1;
+        program->chakra.selectChakras(ticks);
+        program->chakra.drawQuestionOrder(random, [] {});
     }
 
     static QList<QWidget *> visibleTopLevels()

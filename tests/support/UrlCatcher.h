@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QUrl>
 
-// Catches every web page the program opens, for as long as it lives: QDesktopServices hands
-// http and https addresses to its slot instead of a browser.
+// Catches every address the program opens, for as long as it lives: QDesktopServices hands
+// the schemes a link may carry to its slot instead of a browser or a mail program.
 class UrlCatcher final : public QObject
 {
     Q_OBJECT
@@ -14,17 +14,25 @@ class UrlCatcher final : public QObject
 public:
     UrlCatcher()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        for (const QString &scheme : schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
     }
     ~UrlCatcher() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        for (const QString &scheme : schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
     }
+    Q_DISABLE_COPY_MOVE(UrlCatcher)
 
     QList<QUrl> urls;
 
 public slots:
     void openUrl(const QUrl &url) { urls.append(url); }
+
+private:
+    static QStringList schemes()
+    {
+        return {QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("ftp"),
+                QStringLiteral("mailto")};
+    }
 };
