@@ -167,6 +167,8 @@ int printSmallScreenReport()
     const QRect screen = window->screen()->availableGeometry();
     std::printf("screen %dx%d\n", screen.width(), screen.height());
     std::printf("fits %s\n", screen.contains(window->frameGeometry()) ? "yes" : "no");
+    // The list and the chart give up room before anything has to scroll.
+    std::printf("unscrolled %s\n", window->findChild<QScrollArea *>() ? "no" : "yes");
     for (const char *name :
          {"lstRuns", "chart", "cmdOpen", "cmdExport", "cmdDelete", "cmdClose", "chkKeepHistory"}) {
         auto *control = child<QWidget>(window, name);
@@ -201,7 +203,7 @@ private slots:
     void chart_picture_showsChakraColoursOnTheLinesAndTheThreeBands();
     void keyboard_tabOrderNamesAccessKeysAndEscape();
     void keyboard_enterOnAFocusedButtonPressesIt();
-    void smallScreen_everyControlWithinReach();
+    void smallScreen_fitsWithEveryControlInView();
 };
 
 void HistoryWindowTest::cleanup()
@@ -651,7 +653,7 @@ void HistoryWindowTest::keyboard_enterOnAFocusedButtonPressesIt()
     window.hide();
 }
 
-void HistoryWindowTest::smallScreen_everyControlWithinReach()
+void HistoryWindowTest::smallScreen_fitsWithEveryControlInView()
 {
     QTemporaryDir dir;
     QFile config(dir.filePath(QStringLiteral("screens.json")));
@@ -670,7 +672,7 @@ void HistoryWindowTest::smallScreen_everyControlWithinReach()
     const QStringList lines =
         QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), QStringLiteral("screen 640x480"));
-    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.size(), 10);
     for (const QString &line : lines.mid(1))
         QVERIFY2(line.endsWith(QLatin1String(" yes")), qPrintable(line));
 }

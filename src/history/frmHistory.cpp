@@ -16,11 +16,12 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-// The window's size where the screen has room for it; on a smaller one its content scrolls.
+// The window's size where the screen has room for it.
 constexpr QSize DesignSize(720, 540);
 
 enum Column { When, Chakras, States };
@@ -94,10 +95,10 @@ frmHistory::frmHistory(const HistoryContext &context)
     setFont(AppInfo::formFont());
     buildControls();
     openStore();
-    // On a screen smaller than the window, its content scrolls so that every control stays in
-    // reach.
-    resize(DesignSize);
-    m_page->setGeometry(QRect(QPoint(), DesignSize));
+    // On a screen smaller than the window, the list and the chart give up room first; only
+    // where even their least does not fit does the content scroll, every control within reach.
+    resize(DesignSize.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSize()));
+    m_page->setGeometry(rect());
     FormParts::fitToScreen(this);
 }
 
