@@ -428,6 +428,11 @@ void HistoryWindowTest::unreadableFile_isReportedAndMovedAsideForANewHistory()
     QVERIFY(problem->isVisibleTo(&window));
     QVERIFY2(problem->text().startsWith(why), qPrintable(problem->text()));
     QVERIFY(startNew->isVisibleTo(&window));
+    // The button the window opens on carries the problem to a screen reader.
+    QCOMPARE(window.focusWidget(), startNew);
+    QVERIFY(QAccessible::queryAccessibleInterface(startNew)
+                ->text(QAccessible::Description)
+                .startsWith(why));
     for (const char *name :
          {"lstRuns", "chart", "cmdOpen", "cmdExport", "cmdDelete", "chkKeepHistory"})
         QVERIFY2(!child<QWidget>(&window, name)->isEnabled(), name);

@@ -230,15 +230,15 @@ void frmHistory::showProblem(const QString &text, bool offerNewHistory)
     m_runs.clear();
     m_list->clear();
     m_chart->setRuns({});
-    for (QWidget *control : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_chart),
-                             static_cast<QWidget *>(m_keep)})
-        control->setEnabled(false);
+    m_list->setEnabled(false);
+    m_chart->setEnabled(false);
+    m_keep->setEnabled(false);
     updateButtons();
-    m_export->setEnabled(false);
-    if (offerNewHistory)
-        m_startNew->setFocus();
-    else
-        m_close->setFocus();
+    // The window opens on the button that answers the problem; a screen reader reads the
+    // problem with it, as the label beside it is never focused.
+    QPushButton *answer = offerNewHistory ? m_startNew : m_close;
+    answer->setAccessibleDescription(text);
+    answer->setFocus();
 }
 
 QList<qint64> frmHistory::chosenIds() const
