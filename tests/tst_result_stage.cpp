@@ -329,7 +329,7 @@ void ResultStageTest::frame_menusAndButtons()
         return texts;
     };
     QCOMPARE(items(frame->menuBar()->actions()[0]->menu()),
-             (QStringList{"Save &As", "-", "&Start Again", "-", "&Exit"}));
+             (QStringList{"Save &As", "-", "&Start Again", "&History...", "-", "&Exit"}));
     QCOMPARE(items(frame->menuBar()->actions()[1]->menu()),
              (QStringList{"&Online Help", "&Visit Us Online", "-", "Check for Software &Update",
                           "-", "&About Software"}));

@@ -4,11 +4,21 @@
 #include "document/frmSave.h"
 #include "frmAbout.h"
 #include "frmFarewell.h"
+#include "history/StoredRun.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 #include "result/ResultRun.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
+#include "common/AppInfo.h"
+#include "common/Clock.h"
+#include "common/Prompts.h"
+
+#include <QEvent>
+#include <QTextEdit>
+#include <QTimer>
+#include <utility>
 
 Navigation::Navigation(Program &program) : m_program(program) {}
 
@@ -22,6 +32,7 @@ void Navigation::wire(frmMain *selection)
         Program::unload(selection);
     });
     connect(selection, &frmMain::leaving, this, &Navigation::showFarewell);
+    connect(selection, &frmMain::historyAsked, this, &Navigation::showHistory);
 }
 
 void Navigation::wire(frmQuestions *wizard)
@@ -30,6 +41,7 @@ void Navigation::wire(frmQuestions *wizard)
     connect(wizard, &frmQuestions::lastAnswerStored, this, [this, wizard] {
         showResult();
         Program::unload(wizard);
+        recordAfterPainting(m_program.forms.loaded<frmResult>());
     });
     connect(wizard, &frmQuestions::leaving, this, &Navigation::showFarewell);
 }
@@ -52,6 +64,13 @@ void Navigation::wire(frmMDI *frame)
     connect(frame, &frmMDI::saveAsked, this,
             [this, frame] { m_program.form<frmSave>()->openModal(frame); });
     connect(frame, &frmMDI::leaving, this, &Navigation::showFarewell);
+    connect(frame, &frmMDI::historyAsked, this, &Navigation::showHistory);
+}
+
+void Navigation::wire(frmHistory *history)
+{
+    connect(history, &frmHistory::openAsked, this,
+            [this, history](const RecordedRun &run) { openStoredRun(run, history); });
 }
 
 void Navigation::wire(frmFarewell *farewell)
@@ -63,6 +82,62 @@ void Navigation::showResult()
 {
     frmResult *view = m_program.form<frmResult>();
     ResultRun::DisplayResult(m_program.resultContext(), *m_program.form<frmMDI>(), *view);
+}
+
+void Navigation::recordAfterPainting(frmResult *view)
+{
+    if (m_program.historyPath().isEmpty() || !view)
+        return;
+    m_pendingRun = recordedRunOf(m_program.chakra, m_program.intChakraScores,
+                                 m_program.clock().now().toUTC(), AppInfo::version());
+    m_paintWatched = view->RTB->viewport();
+    m_paintWatched->installEventFilter(this);
+}
+
+bool Navigation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_paintWatched && event->type() == QEvent::Paint) {
+        m_paintWatched->removeEventFilter(this);
+        m_paintWatched = nullptr;
+        // After this paint has reached the screen, not within it.
+        QTimer::singleShot(0, this, &Navigation::recordPendingRun);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Navigation::recordPendingRun()
+{
+    if (!m_pendingRun)
+        return;
+    const RecordedRun run = *std::exchange(m_pendingRun, std::nullopt);
+    HistoryStore store(m_program.historyPath());
+    HistoryStore::Status status = store.open();
+    if (status == HistoryStore::Status::Ok) {
+        if (!store.keepHistory())
+            return;
+        status = store.record(run);
+        if (status == HistoryStore::Status::Ok)
+            return;
+    }
+    m_program.prompts().MsgBox(
+        tr("This result was not recorded in your history.\n\n%1").arg(store.errorText()),
+        Prompts::Critical);
+}
+
+void Navigation::showHistory() { m_program.form<frmHistory>()->exec(); }
+
+void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
+{
+    // Tables of its own, so the run on screen, if any, stays as it is.
+    modChakra run;
+    std::array<qint16, 8> scores{};
+    ChakraCatalogue catalogue;
+    toRunTables(stored, run, scores);
+    catalogue.Fill();
+    const ResultContext context{m_program.windowContext(), run, catalogue, scores};
+    // Not one of the program's forms: it lives for this one showing.
+    auto *document = new frmSave(context);
+    document->openModal(over);
 }
 
 void Navigation::showAbout() { m_program.form<frmAbout>()->exec(); }

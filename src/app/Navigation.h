@@ -1,10 +1,15 @@
 #pragma once
 
+#include "history/HistoryStore.h"
+
 #include <QObject>
+#include <QPointer>
+#include <optional>
 
 class Program;
 class frmAbout;
 class frmFarewell;
+class frmHistory;
 class frmMDI;
 class frmMain;
 class frmQuestions;
@@ -32,15 +37,29 @@ public:
     void wire(frmResult *view);
     void wire(frmMDI *frame);
     void wire(frmFarewell *farewell);
+    void wire(frmHistory *history);
     void wire(frmSave *) {}
     void wire(frmAbout *) {}
 
     // The result run after the last answer: the frame with the result view on screen.
     void showResult();
     void showAbout();
+    // The history window, a tool window beside the stages: closing it returns to `over`.
+    void showHistory();
+    // The result document of a stored run, over `over`, built from that run alone.
+    void openStoredRun(const RecordedRun &run, QWidget *over);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showFarewell();
+    // The run that has just ended is recorded once its result has been painted, never
+    // inside the last Next.
+    void recordAfterPainting(frmResult *view);
+    void recordPendingRun();
 
     Program &m_program;
+    std::optional<RecordedRun> m_pendingRun;
+    QPointer<QObject> m_paintWatched;
 };

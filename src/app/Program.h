@@ -16,6 +16,7 @@
 #include "Navigation.h"
 #include "common/InputGuard.h"
 #include "common/WindowContext.h"
+#include "history/HistoryContext.h"
 #include "quiz/QuizContext.h"
 #include "quiz/modChakra.h"
 #include "result/ChakraCatalogue.h"
@@ -42,6 +43,8 @@ public:
         const Clock &clock;
         // Ends the process; the real one never returns.
         std::function<void()> endProcess;
+        // Where finished runs are recorded; empty keeps no history.
+        QString historyPath = {};
     };
 
     explicit Program(Seams seams);
@@ -50,6 +53,8 @@ public:
     RandomSource &random() const { return m_seams.random; }
     const Clock &clock() const { return m_seams.clock; }
     ResultContext &resultContext() { return m_result; }
+    const WindowContext &windowContext() const { return m_window; }
+    QString historyPath() const { return m_seams.historyPath; }
 
     // The test run state and the question bank.
     modChakra chakra;
@@ -73,6 +78,8 @@ public:
             created = new Form(m_quiz);
         else if constexpr (std::is_constructible_v<Form, const ResultContext &>)
             created = new Form(m_result);
+        else if constexpr (std::is_constructible_v<Form, const HistoryContext &>)
+            created = new Form(m_history);
         else
             created = new Form();
         forms.add(created);
@@ -98,6 +105,7 @@ private:
     WindowContext m_window{m_seams.prompts, [this] { navigation.showAbout(); }};
     QuizContext m_quiz{m_window, chakra, m_seams.random};
     ResultContext m_result{m_window, chakra, catalogue, intChakraScores};
+    HistoryContext m_history{m_window, m_seams.historyPath};
     // Watches the whole application's input for as long as the program lives.
     InputGuard m_inputGuard;
     bool m_ending = false;

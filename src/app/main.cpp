@@ -4,6 +4,7 @@
 #include "SingleInstanceGuard.h"
 #include "common/RandomSource.h"
 #include "common/Clock.h"
+#include "history/HistoryStore.h"
 #include "update/UpdateReminder.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ int main(int argc, char *argv[])
                          guard.release();
                          std::fflush(nullptr);
                          std::_Exit(0);
-                     }});
+                     },
+                     HistoryStore::defaultPath()});
     UpdateReminder reminder(prompts, clock, UpdateReminder::defaultSettingsName());
 
     program.StartProgram([&guard] { return guard.anotherCopyIsRunning(); },

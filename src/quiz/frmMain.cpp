@@ -102,6 +102,13 @@ frmMain::frmMain(const QuizContext &context) : QMainWindow(nullptr), m_context(c
 
     QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuHistory = mnuFile->addAction(tr("&History..."));
+    mnuHistory->setObjectName(QStringLiteral("mnuHistory"));
+    connect(mnuHistory, &QAction::triggered, this, [this] {
+        if (!m_drawing)
+            emit historyAsked();
+    });
+    mnuFile->addSeparator();
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);

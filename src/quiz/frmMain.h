@@ -27,6 +27,7 @@ public:
     QPushButton *Command3 = nullptr;
     ClickableLabel *Label61 = nullptr;
     FormParts::PromotionLabels promotions;
+    QAction *mnuHistory = nullptr;
     QAction *mnuExit = nullptr;
     FormParts::HelpMenu help;
 
@@ -40,6 +41,8 @@ signals:
     void runStarted();
     // The user leaves the program from here (Exit or the close box, not START TEST).
     void leaving();
+    // File > History...: the history window over this form.
+    void historyAsked();
     void unloaded();
 
 protected:

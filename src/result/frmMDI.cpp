@@ -108,6 +108,9 @@ frmMDI::frmMDI(const ResultContext &context) : QMainWindow(nullptr), m_context(c
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep1"));
     mnuStart = mnuFile->addAction(QStringLiteral("&Start Again"));
     mnuStart->setObjectName(QStringLiteral("mnuStart"));
+    mnuHistory = mnuFile->addAction(tr("&History..."));
+    mnuHistory->setObjectName(QStringLiteral("mnuHistory"));
+    connect(mnuHistory, &QAction::triggered, this, &frmMDI::historyAsked);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));

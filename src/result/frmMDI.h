@@ -27,6 +27,7 @@ public:
     FormParts::PromotionLabels promotions;
     QAction *mnuSave = nullptr;
     QAction *mnuStart = nullptr;
+    QAction *mnuHistory = nullptr;
     QAction *mnuExit = nullptr;
     FormParts::HelpMenu help;
 
@@ -48,6 +49,8 @@ signals:
     void startAgain();
     // "&Save" or "Save &As": the result document window, modally over the frame.
     void saveAsked();
+    // File > History...: the history window over the frame.
+    void historyAsked();
     // Exit or the close box, and every other unload: the farewell form appears.
     void leaving();
     void unloaded();

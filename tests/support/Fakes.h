@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-ins for the program's seams: scripted answers and draws, a settable clock, and a
-// process end that is recorded instead of carried out.
+// Stand-ins for the program's seams: scripted answers and draws, a settable clock, a print
+// system that keeps its jobs, and a process end that is recorded instead of carried out; and
+// the runs and forms a test starts from.
 
 #include "app/Program.h"
 #include "app/frmAbout.h"
@@ -161,8 +162,14 @@ struct ProgramFixture
     ScriptedRandom random;
     ScriptedClock clock;
     int endings = 0;
-    std::unique_ptr<Program> program =
-        std::make_unique<Program>(Program::Seams{prompts, random, clock, [this] { ++endings; }});
+    std::unique_ptr<Program> program;
+
+    // With a history file, finished runs are recorded there; without, none is kept.
+    explicit ProgramFixture(const QString &historyPath = {})
+        : program(std::make_unique<Program>(
+              Program::Seams{prompts, random, clock, [this] { ++endings; }, historyPath}))
+    {
+    }
 
     ~ProgramFixture()
     {
