@@ -5,6 +5,7 @@
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
+#include "common/WholeFile.h"
 #include "common/WindowContext.h"
 #include "common/Prompts.h"
 #include "common/Twips.h"
@@ -151,7 +152,7 @@ QString frmSave::withDefaultSuffix(const QString &path, const QString &suffix)
 
 bool frmSave::saveAsRtf(const QTextDocument &document, const QString &path, QString &reason)
 {
-    return writeWhole(RtfWriter::toRtf(document), path, reason);
+    return writeWholeFile(RtfWriter::toRtf(document), path, reason);
 }
 
 bool frmSave::exportPdf(const QTextDocument &document, const QString &path, QString &reason)
@@ -174,34 +175,7 @@ bool frmSave::exportPdf(const QTextDocument &document, const QString &path, QStr
         reason = printed.errorString();
         return false;
     }
-    return writeWhole(printed.readAll(), path, reason);
-}
-
-bool frmSave::writeWhole(const QByteArray &bytes, const QString &path, QString &reason)
-{
-    QSaveFile file(path);
-    // Unbuffered, so that every write reaches the disk here: a buffered rest would only be
-    // written inside commit(), which does not report it failing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-        return false;
-    }
-    // A full disk takes part of a write without an error; only the next write names the cause.
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            reason = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        written += n;
-    }
-    // The old file is replaced only here, once every byte has been written.
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(printed.readAll(), path, reason);
 }
 
 void frmSave::cmdSave_Click()

@@ -66,7 +66,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static bool writeWhole(const QByteArray &bytes, const QString &path, QString &reason);
     static bool printToPdf(const QTextDocument &document, const QString &printerName,
                            const QString &path, QString &reason);
     void tellNotPrinted(const PrintSystem::Answer &answer);

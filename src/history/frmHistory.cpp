@@ -1,5 +1,6 @@
 #include "frmHistory.h"
 
+#include "common/WholeFile.h"
 #include "TrendChart.h"
 #include "common/AppInfo.h"
 #include "common/ChakraTable.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -59,31 +59,6 @@ QPushButton *addButton(const QString &caption, const char *name, QWidget *parent
     return button;
 }
 
-// Writes bytes to path through a temporary file that replaces it only when every byte is on
-// the disk. Unbuffered, because QSaveFile::commit() does not report a buffered rest failing.
-bool writeWhole(const QByteArray &bytes, const QString &path, QString &reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-        return false;
-    }
-    // A full disk takes part of a write without an error; only the next write names the cause.
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            reason = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        written += n;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 frmHistory::frmHistory(const HistoryContext &context)
@@ -284,7 +259,7 @@ void frmHistory::exportCsv()
     if (path.isEmpty())
         return; // cancelled
     QString reason;
-    if (!writeWhole(historyCsv(m_runs), path, reason)) {
+    if (!writeWholeFile(historyCsv(m_runs), path, reason)) {
         if (reason.isEmpty())
             reason = tr("Unknown error");
         m_context.window.prompts.MsgBox(tr("Your history could not be exported as\n%1\n\n%2")
