@@ -6,6 +6,7 @@
 #include "common/ClickableLabel.h"
 #include "app/frmFarewell.h"
 #include "app/frmAbout.h"
+#include "history/HistoryStore.h"
 #include "result/frmMDI.h"
 #include "document/frmSave.h"
 #include "result/frmResult.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
@@ -271,13 +273,27 @@ void InputTest::enterOnAnyWindowsButton_clicksIt_data()
         QTest::addRow("document %s", name) << "frmSave" << name;
     QTest::addRow("farewell cmdExit") << "frmFarewell" << "cmdExit";
     QTest::addRow("about cmdOK") << "frmAbout" << "cmdOK";
+    for (const char *name : {"cmdOpen", "cmdExport", "cmdDelete", "cmdClose"})
+        QTest::addRow("history %s", name) << "frmHistory" << name;
 }
 
 void InputTest::enterOnAnyWindowsButton_clicksIt()
 {
     QFETCH(QString, window);
     QFETCH(QString, button);
-    ProgramFixture f;
+    QTemporaryDir history;
+    const QString historyPath = history.filePath(QStringLiteral("history.sqlite"));
+    {
+        // One past run, so that the history window's buttons have something to act on.
+        HistoryStore store(historyPath);
+        QCOMPARE(store.open(), HistoryStore::Status::Ok);
+        RecordedRun run;
+        run.moment = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
+        run.version = QStringLiteral("1.95");
+        run.chakras = {{0, 4, ChakraState::Open}};
+        QCOMPARE(store.record(run), HistoryStore::Status::Ok);
+    }
+    ProgramFixture f(historyPath);
     QWidget *form = f.form(window);
     QVERIFY(form);
     auto *target = form->findChild<QPushButton *>(button);
@@ -324,10 +340,12 @@ void InputTest::accessKeys_noDuplicatesAmongOurOwnControls()
         {QStringLiteral("frmMDI"), {QStringLiteral("&Donate"), QStringLiteral("&Donate")}},
         {QStringLiteral("frmMDI"), {QStringLiteral("&Save"), QStringLiteral("&Start Again")}},
     };
-    ProgramFixture f;
-    const QList<QWidget *> windows{f.program->form<frmMain>(),  f.program->form<frmQuestions>(),
-                                   f.program->form<frmMDI>(),   f.program->form<frmSave>(),
-                                   f.program->form<frmAbout>(), f.program->form<frmFarewell>()};
+    QTemporaryDir history;
+    ProgramFixture f(history.filePath(QStringLiteral("history.sqlite")));
+    const QList<QWidget *> windows{f.program->form<frmMain>(),    f.program->form<frmQuestions>(),
+                                   f.program->form<frmMDI>(),     f.program->form<frmSave>(),
+                                   f.program->form<frmAbout>(),   f.program->form<frmFarewell>(),
+                                   f.program->form<frmHistory>()};
     QStringList clashes;
     for (QWidget *window : windows) {
         const QMultiMap<QChar, QString> keys = accessKeysOf(window);

@@ -124,7 +124,11 @@ void Navigation::recordPendingRun()
         Prompts::Critical);
 }
 
-void Navigation::showHistory() { m_program.form<frmHistory>()->exec(); }
+void Navigation::showHistory()
+{
+    if (!m_program.historyPath().isEmpty()) // a program that keeps no history has none to show
+        m_program.form<frmHistory>()->exec();
+}
 
 void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
 {

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
+#include "history/frmHistory.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/RandomSource.h"
@@ -199,6 +200,8 @@ struct ProgramFixture
             return program->form<frmAbout>();
         if (name == u"frmFarewell")
             return program->form<frmFarewell>();
+        if (name == u"frmHistory")
+            return program->form<frmHistory>();
         return nullptr;
     }
 
