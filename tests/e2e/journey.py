@@ -44,6 +44,28 @@ ROOT_KEYS = {
     "Do you have the courage to stand up for yourself?": "Yes",
 }
 
+# The same for Heart and Crown, in the order of the question bank.
+HEART_KEYS = {
+    "Do you have a bad temperament and are always moody?": "Yes",
+    "Do you feel jealous and envious about others?": "No",
+    "Do you fear being rejected or abandoned?": "No",
+    "Do you find it easy to say no to others?": "Yes",
+    "Do you feel unconditional love can never be achieved?": "Yes",
+    "Do you feel disconnected from your emotions?": "No",
+    "Do you feel restricted and suffocated in life?": "No",
+    "Do you feel immune to the pain of loss?": "Yes",
+}
+CROWN_KEYS = {
+    "Do you believe in spirituality?": "Yes",
+    "Do you believe in a proper balance between spirituality and reality?": "No",
+    "Can you integrate your wisdom with your intuitive powers?": "No",
+    "Do you have more faith in the divine wisdom than in your abilities?": "Yes",
+    "Do you feel united with the Divine Source?": "No",
+    "Do you believe in the higher levels of knowledge and consciousness?": "Yes",
+    "Do you have a feeling of spiritual knowingness and enlightenment?": "Yes",
+    "Do you feel unattached from the real world?": "No",
+}
+
 # The wizard's keys for the three options; Return is Next.
 ANSWER_KEYS = {"Yes": "1", "No": "2", "Not Sure": "3"}
 OPPOSITE = {"Yes": "No", "No": "Yes"}
