@@ -96,7 +96,8 @@ void HistoryFlowTest::cleanup()
 void HistoryFlowTest::finishedRun_recordedOnceTheResultIsPainted()
 {
     ProgramFixture f(m_path);
-    f.clock.moment = QDateTime(QDate(2026, 12, 3), QTime(9, 30), Qt::UTC);
+    // The run ends at 15:00 in a zone 5 h 30 min east of UTC.
+    f.clock.moment = QDateTime(QDate(2026, 12, 3), QTime(15, 0), Qt::OffsetFromUTC, 19800);
     answerAllYes(f, 0b1001); // Root and Heart
     // The last Next has returned: the result is on screen, nothing is recorded yet.
     QVERIFY(f.program->forms.loaded<frmMDI>());
@@ -107,6 +108,8 @@ void HistoryFlowTest::finishedRun_recordedOnceTheResultIsPainted()
     QCOMPARE(store.open(), HistoryStore::Status::Ok);
     const RecordedRun run = store.run(store.runs().first().id);
     QCOMPARE(run.moment, f.clock.moment);
+    QCOMPARE(run.moment.timeSpec(), Qt::UTC);
+    QCOMPARE(run.utcOffsetSeconds, 19800);
     QCOMPARE(run.version, QStringLiteral("1.95"));
     QCOMPARE(run.chakras.size(), 2);
     QCOMPARE(run.chakras[0].chakra, 0);

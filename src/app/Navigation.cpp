@@ -89,7 +89,7 @@ void Navigation::recordAfterPainting(frmResult *view)
     if (m_program.historyPath().isEmpty() || !view)
         return;
     m_pendingRun = recordedRunOf(m_program.chakra, m_program.intChakraScores,
-                                 m_program.clock().now().toUTC(), AppInfo::version());
+                                 m_program.clock().now(), AppInfo::version());
     m_paintWatched = view->RTB->viewport();
     m_paintWatched->installEventFilter(this);
 }
