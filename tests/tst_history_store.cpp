@@ -64,7 +64,7 @@ RecordedRun wholeRun(const QDateTime &endedAt)
 // Every field of a run in one text, so that a comparison names what differs.
 QString dump(const RecordedRun &run)
 {
-    QString text = QStringLiteral("%1 %2 (spec %3) %4 %5\n")
+    QString text = QStringLiteral("%1 %2 (time kind %3) %4 %5\n")
                        .arg(run.id)
                        .arg(run.moment.toString(Qt::ISODateWithMs))
                        .arg(int(run.moment.timeSpec()))
