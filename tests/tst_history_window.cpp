@@ -3,6 +3,7 @@
 // chart's points, tooltips, summary and picture, the keyboard, and a 640x480 screen.
 
 #include "Fakes.h"
+#include "WidgetChecks.h"
 #include "common/InputGuard.h"
 #include "common/WindowContext.h"
 #include "history/HistoryStore.h"
@@ -121,38 +122,6 @@ QString accessibleName(QWidget *control)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
     return face ? face->text(QAccessible::Name) : QString();
-}
-
-// The access key of a caption: the letter after a single '&'.
-QChar accessKey(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&'))
-            return caption.at(i + 1) == QLatin1Char('&') ? QChar() : caption.at(i + 1).toLower();
-    }
-    return {};
-}
-
-// Whether a user can bring the whole control into view: no parent cuts it off, except that the
-// content of a scroll area scrolls, and its window lies on the screen's available part.
-bool reachable(const QWidget *control)
-{
-    const QWidget *widget = control;
-    QRect place = control->rect();
-    for (;;) {
-        if (!widget->rect().contains(place))
-            return false;
-        if (widget->isWindow())
-            return widget->screen()->availableGeometry().contains(
-                QRect(widget->mapToGlobal(place.topLeft()), place.size()));
-        const QWidget *parent = widget->parentWidget();
-        const auto *area = qobject_cast<const QScrollArea *>(parent->parentWidget());
-        if (area && area->widget() == widget)
-            place = parent->rect();
-        else
-            place.translate(widget->pos());
-        widget = parent;
-    }
 }
 
 // Run in a child process on a small screen: the window with a few runs, as "name yes|no" lines.

@@ -2,6 +2,7 @@
 // one clicked, keys held down, and which control Enter presses in each window.
 
 #include "Fakes.h"
+#include "WidgetChecks.h"
 #include "UrlCatcher.h"
 #include "common/ClickableLabel.h"
 #include "app/frmFarewell.h"
@@ -54,21 +55,6 @@ void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat)
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(to, &event);
 }
-// The access key of a caption: the letter after a single '&', lower case; none for "&&".
-QChar accessKey(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) != QLatin1Char('&'))
-            continue;
-        if (caption.at(i + 1) == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return caption.at(i + 1).toLower();
-    }
-    return {};
-}
-
 // Every access key that Alt+letter reaches in a window: its buttons and the menu bar's titles,
 // as "letter: caption" for each caption that claims the letter.
 QMultiMap<QChar, QString> accessKeysOf(QWidget *window)

@@ -5,6 +5,7 @@
 // once at start-up: the test runs itself with --layout or --screens for each.
 
 #include "Fakes.h"
+#include "WidgetChecks.h"
 #include "common/FormParts.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
@@ -112,43 +113,6 @@ int printLayout()
     take(f.program->form<frmFarewell>());
     std::fputs(qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
     return 0;
-}
-
-// The part of a control that shows on the screen, in global coordinates: each parent clips
-// it, and the screen's available part clips its window.
-QRect shownPart(const QWidget *control)
-{
-    QRect part(control->mapToGlobal(QPoint(0, 0)), control->size());
-    for (const QWidget *parent = control->parentWidget(); parent; parent = parent->parentWidget())
-        part &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-    return part & control->screen()->availableGeometry();
-}
-
-// Whether a user can bring the whole control into view: no parent cuts it off, except that the
-// content of a scroll area scrolls, and its window lies on the screen's available part.
-bool reachable(const QWidget *control)
-{
-    const QWidget *widget = control;
-    QRect place = control->rect(); // in the coordinates of widget
-    for (;;) {
-        if (!widget->rect().contains(place))
-            return false;
-        if (widget->isWindow())
-            return widget->screen()->availableGeometry().contains(
-                QRect(widget->mapToGlobal(place.topLeft()), place.size()));
-        const QWidget *parent = widget->parentWidget();
-        const auto *area = qobject_cast<const QScrollArea *>(parent->parentWidget());
-        if (area && area->widget() == widget)
-            place = parent->rect(); // whatever part of the content is scrolled into view
-        else
-            place.translate(widget->pos());
-        widget = parent;
-    }
-}
-
-bool fits(const QWidget *window)
-{
-    return window->screen()->availableGeometry().contains(window->frameGeometry());
 }
 
 QString focusOrder(QWidget *window)
