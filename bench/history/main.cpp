@@ -19,6 +19,8 @@
 #include "quiz/modChakra.h"
 #include "result/Scoring.h"
 
+#include "BenchTable.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,36 +32,6 @@
 #include <vector>
 
 namespace {
-using Series = std::vector<double>;
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double quantile(Series values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const auto low = size_t(at);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (at - double(low));
-}
-
-void row(const char *measure, const Series &values, const char *anchor, const Series &anchorValues,
-         double goalMs)
-{
-    const double median = quantile(values, 0.5);
-    const double anchorMedian = quantile(anchorValues, 0.5);
-    const double spread = 50.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / median;
-    const QString goal = goalMs > 0 ? QStringLiteral("< %1 ms").arg(goalMs) : QStringLiteral("-");
-    const QString verdict =
-        goalMs > 0 ? (median < goalMs ? QStringLiteral("met") : QStringLiteral("MISSED"))
-                   : QString();
-    std::printf("%s\t%.2f ms\t+-%.0f%%\t%s\t%.3f ms\t%.1f\t%s\t%s\n", measure, median, spread,
-                anchor, anchorMedian, median / anchorMedian, qPrintable(goal), qPrintable(verdict));
-    std::fflush(stdout);
-}
 
 // A finished run with every chakra ticked, as the program records it.
 RecordedRun wholeRun(int minute)
@@ -126,7 +98,7 @@ bool benchRecord(const QTemporaryDir &dir, int runs)
         db.close();
     }
     QSqlDatabase::removeDatabase(anchorName);
-    row("record a 56-question run", record, "one-row commit", anchor, 5);
+    row(QStringLiteral("record a 56-question run"), record, QStringLiteral("one-row commit"), anchor, 5);
     return true;
 }
 
@@ -165,7 +137,7 @@ bool benchOpenAndList(const QTemporaryDir &dir, int rounds)
             return false;
         anchor.push_back(ms(timer));
     }
-    row("open and list 1,000 runs", openList, "read the file's bytes", anchor, 0);
+    row(QStringLiteral("open and list 1,000 runs"), openList, QStringLiteral("read the file's bytes"), anchor, 0);
     return true;
 }
 } // namespace

@@ -20,6 +20,9 @@
 #include "history/HistoryStore.h"
 #include "history/frmHistory.h"
 
+#include "BenchTable.h"
+#include "PaintWatch.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -36,12 +39,6 @@
 #include <vector>
 
 namespace {
-using Series = std::vector<double>;
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // Nothing is asked while the window is timed; a question would be a fault of the benchmark.
 class SilentPrompts final : public Prompts
@@ -102,63 +99,16 @@ bool fill(const QString &path, const QList<RecordedRun> &runs)
     return true;
 }
 
-// Notes the first paint event of each watched widget.
-class PaintWatch final : public QObject
-{
-public:
-    PaintWatch() { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    std::function<bool(QObject *)> isWatched;
-    int painted = 0;
-    int expected = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen.contains(watched) && isWatched &&
-            isWatched(watched)) {
-            m_seen.append(watched);
-            ++painted;
-        }
-        return false;
-    }
-
-private:
-    QList<QObject *> m_seen;
-};
-
-// Runs the event loop until every watched widget has been painted; the repaint they belong
-// to is finished when processEvents returns.
-void spinUntilPainted(const PaintWatch &watch)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (watch.painted < watch.expected) {
-        QCoreApplication::processEvents();
-        if (limit.elapsed() > 10000) {
-            std::fprintf(stderr, "bench_history_window: the expected paint never came\n");
-            std::exit(1);
-        }
-    }
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 double openHistory(const HistoryContext &context)
 {
-    PaintWatch watch;
-    watch.expected = 2;
-    watch.isWatched = [](QObject *watched) {
+    PaintWatch watch(
+        [](QObject *watched) {
         const QObject *parent = watched->parent();
         return watched->objectName() == QLatin1String("chart") ||
                (parent && parent->objectName() == QLatin1String("lstRuns") &&
                 watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
-    };
+        },
+        2); // the list's viewport and the chart
     QElapsedTimer timer;
     timer.start();
     auto *window = new frmHistory(context);
@@ -176,14 +126,14 @@ double bareHistory(const QList<RecordedRun> &runs)
     for (const RecordedRun &run : runs)
         rows.append({QLocale().toString(run.moment.toLocalTime(), QLocale::ShortFormat),
                      QStringLiteral("Root, Heart"), QStringLiteral("Root: Open, Heart: Open")});
-    PaintWatch watch;
-    watch.expected = 2;
-    watch.isWatched = [](QObject *watched) {
+    PaintWatch watch(
+        [](QObject *watched) {
         const QObject *parent = watched->parent();
         return watched->objectName() == QLatin1String("bareChart") ||
                (parent && parent->objectName() == QLatin1String("bareList") &&
                 watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
-    };
+        },
+        2); // the list's viewport and the chart
     QElapsedTimer timer;
     timer.start();
     auto *dialog = new QDialog;
@@ -207,15 +157,6 @@ double bareHistory(const QList<RecordedRun> &runs)
     dialog->close();
     settle();
     return elapsed;
-}
-
-double quantile(Series values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const auto low = size_t(at);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (at - double(low));
 }
 
 int takePicture(const QString &file, const HistoryContext &context, int runCount)
@@ -282,15 +223,8 @@ int main(int argc, char *argv[])
         measured.push_back(m);
         anchor.push_back(a);
     }
-    const double median = quantile(measured, 0.5);
-    const double anchorMedian = quantile(anchor, 0.5);
-    const double spread = 50.0 * (quantile(measured, 0.75) - quantile(measured, 0.25)) / median;
-    constexpr double goalMs = 150;
-    std::printf("%s\t%.2f ms\t+-%.0f%%\t%s\t%.3f ms\t%.1f\t< %.0f ms\t%s\n",
-                qPrintable(QStringLiteral("history window: constructed, shown and painted "
-                                          "(%1 runs)")
-                               .arg(runCount)),
-                median, spread, "bare dialog with the same rows in a tree, shown and painted",
-                anchorMedian, median / anchorMedian, goalMs, median < goalMs ? "met" : "MISSED");
+    row(QStringLiteral("history window: constructed, shown and painted (%1 runs)").arg(runCount),
+        measured, QStringLiteral("bare dialog with the same rows in a tree, shown and painted"),
+        anchor, 150);
     return 0;
 }

@@ -27,6 +27,9 @@
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 
+#include "BenchTable.h"
+#include "PaintWatch.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -57,59 +60,6 @@
 #endif
 
 namespace {
-using Series = std::vector<double>;
-
-double ms(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Notes the first paint event that reaches a chosen widget.
-class PaintWatch final : public QObject
-{
-public:
-    explicit PaintWatch(std::function<bool(QObject *)> match) : m_match(std::move(match))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    bool seen = false;
-    std::function<void()> onSeen;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!seen && event->type() == QEvent::Paint && m_match(watched)) {
-            seen = true;
-            if (onSeen)
-                onSeen();
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(QObject *)> m_match;
-};
-
-// Runs the event loop until the watched paint has happened; the repaint it belongs to is
-// finished when processEvents returns.
-void spinUntil(const PaintWatch &watch)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.seen) {
-        QCoreApplication::processEvents();
-        if (limit.elapsed() > 10000) {
-            std::fprintf(stderr, "bench_inprocess: the expected paint never came\n");
-            std::exit(1);
-        }
-    }
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 bool isViewportOf(QObject *watched, const char *editName, const char *formName)
 {
     QObject *edit = watched->parent();
@@ -159,7 +109,7 @@ BareForm *shownBareForm()
     auto *form = new BareForm;
     PaintWatch painted([form](QObject *watched) { return watched == form; });
     form->show();
-    spinUntil(painted);
+    spinUntilPainted(painted);
     settle();
     return form;
 }
@@ -181,7 +131,7 @@ SwitchTimes bareSwitch()
     timer.start();
     QTest::mouseClick(first->next, Qt::LeftButton);
     const double handler = ms(timer);
-    spinUntil(painted);
+    spinUntilPainted(painted);
     const double total = ms(timer);
     CALLGRIND_STOP_INSTRUMENTATION;
     settle();
@@ -252,7 +202,7 @@ SwitchTimes handOver()
     timer.start();
     QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
     const double handler = ms(timer);
-    spinUntil(painted);
+    spinUntilPainted(painted);
     const double total = ms(timer);
     CALLGRIND_STOP_INSTRUMENTATION;
     settle();
@@ -266,7 +216,7 @@ SwitchTimes startTest()
     {
         PaintWatch painted([main](QObject *watched) { return watched == main; });
         main->show();
-        spinUntil(painted);
+        spinUntilPainted(painted);
     }
     tickAll(main);
     settle();
@@ -279,7 +229,7 @@ SwitchTimes startTest()
     timer.start();
     QTest::mouseClick(main->cmdTest, Qt::LeftButton);
     const double handler = ms(timer);
-    spinUntil(painted);
+    spinUntilPainted(painted);
     const double total = ms(timer);
     CALLGRIND_STOP_INSTRUMENTATION;
     settle();
@@ -320,31 +270,6 @@ double openDocument(ResultStage &stage)
 }
 
 // ---- Statistics and the table.
-
-double quantile(Series values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const auto low = size_t(at);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (at - double(low));
-}
-
-void row(const QString &measure, const Series &values, const QString &anchor,
-         const Series &anchorValues, double goalMs)
-{
-    const double median = quantile(values, 0.5);
-    const double anchorMedian = quantile(anchorValues, 0.5);
-    const double spread = 50.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / median;
-    const QString goal = goalMs > 0 ? QStringLiteral("< %1 ms").arg(goalMs) : QStringLiteral("-");
-    const QString verdict = goalMs > 0 ? (median < goalMs ? QStringLiteral("met")
-                                                          : QStringLiteral("MISSED"))
-                                       : QString();
-    std::printf("%s\t%.2f ms\t+-%.0f%%\t%s\t%.3f ms\t%.1f\t%s\t%s\n", qPrintable(measure), median,
-                spread, qPrintable(anchor), anchorMedian, median / anchorMedian, qPrintable(goal),
-                qPrintable(verdict));
-    std::fflush(stdout);
-}
 
 void writeScreenConfig(const std::filesystem::path &path)
 {

@@ -16,6 +16,7 @@
 #include "update/UpdateReminder.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -112,9 +113,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setApplicationDisplayName(QString());
-    steps.mark("window icon");
 
     WidgetPrompts prompts;
     ClockSeededRandom random;
@@ -134,5 +133,10 @@ int main(int argc, char *argv[])
     FirstPaint watch(main, steps);
     program.StartProgram([running] { return running; }, [] {});
     steps.mark("show");
+    // As main.cpp does: the icon once the first window is up.
+    QTimer::singleShot(0, &app, [&steps] {
+        QApplication::setWindowIcon(AppIcon::icon());
+        steps.mark("window icon");
+    });
     return QApplication::exec();
 }
