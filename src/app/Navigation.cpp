@@ -1,6 +1,9 @@
 #include "Navigation.h"
 
 #include "Program.h"
+#include "common/AppInfo.h"
+#include "common/Clock.h"
+#include "common/Prompts.h"
 #include "document/frmSave.h"
 #include "frmAbout.h"
 #include "frmFarewell.h"
@@ -11,9 +14,6 @@
 #include "result/ResultRun.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
-#include "common/AppInfo.h"
-#include "common/Clock.h"
-#include "common/Prompts.h"
 
 #include <QEvent>
 #include <QTextEdit>
@@ -22,7 +22,10 @@
 
 Navigation::Navigation(Program &program) : m_program(program) {}
 
-void Navigation::beforeLoading(frmResult *) { m_program.form<frmMDI>(); }
+void Navigation::beforeLoading(frmResult *)
+{
+    m_program.form<frmMDI>();
+}
 
 void Navigation::wire(frmMain *selection)
 {
@@ -144,6 +147,12 @@ void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
     document->openModal(over);
 }
 
-void Navigation::showAbout() { m_program.form<frmAbout>()->exec(); }
+void Navigation::showAbout()
+{
+    m_program.form<frmAbout>()->exec();
+}
 
-void Navigation::showFarewell() { m_program.form<frmFarewell>()->show(); }
+void Navigation::showFarewell()
+{
+    m_program.form<frmFarewell>()->show();
+}

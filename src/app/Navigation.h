@@ -44,7 +44,8 @@ public:
     // The result run after the last answer: the frame with the result view on screen.
     void showResult();
     void showAbout();
-    // The history window, a tool window beside the stages: closing it returns to `over`.
+    // The history window, a tool window beside the stages: closing it returns to where the
+    // user was, with no farewell.
     void showHistory();
     // The result document of a stored run, over `over`, built from that run alone.
     void openStoredRun(const RecordedRun &run, QWidget *over);

@@ -83,7 +83,8 @@ public:
         else
             created = new Form();
         forms.add(created);
-        QObject::connect(created, &Form::unloaded, this, [this, created] { forms.forget(created); });
+        QObject::connect(created, &Form::unloaded, this,
+                         [this, created] { forms.forget(created); });
         navigation.wire(created);
         return created;
     }

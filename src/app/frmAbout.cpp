@@ -72,8 +72,8 @@ frmAbout::frmAbout() : QDialog(nullptr)
     lblCoBrand->setGeometry(Twips::rect(240, 3540, 6420, 270));
     connect(lblCoBrand, &ClickableLabel::clicked, this, [] { modHelp::OpenFullBrandPage(); });
 
-    lblHomePage = new ClickableLabel(
-        tr("Meet other users at %1").arg(modHelp::homePage().toString()), this);
+    lblHomePage =
+        new ClickableLabel(tr("Meet other users at %1").arg(modHelp::homePage().toString()), this);
     lblHomePage->setObjectName(QStringLiteral("lblHomePage"));
     lblHomePage->setGeometry(Twips::rect(240, 3900, 6420, 270));
     connect(lblHomePage, &ClickableLabel::clicked, this, [] { modHelp::OpenHomePage(); });
@@ -94,9 +94,15 @@ frmAbout::frmAbout() : QDialog(nullptr)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frmAbout::cmdOK_Click() { close(); }
+void frmAbout::cmdOK_Click()
+{
+    close();
+}
 
-void frmAbout::reject() { cmdOK_Click(); }
+void frmAbout::reject()
+{
+    cmdOK_Click();
+}
 
 void frmAbout::closeEvent(QCloseEvent *event)
 {

@@ -31,7 +31,10 @@ frmFarewell::frmFarewell() : QWidget(nullptr)
     connect(cmdExit, &QPushButton::clicked, this, &frmFarewell::cmdExit_Click);
 }
 
-void frmFarewell::cmdExit_Click() { emit dismissed(); }
+void frmFarewell::cmdExit_Click()
+{
+    emit dismissed();
+}
 
 void frmFarewell::keyPressEvent(QKeyEvent *event)
 {

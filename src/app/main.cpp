@@ -1,9 +1,9 @@
-#include "common/AppIcon.h"
 #include "Program.h"
-#include "common/Prompts.h"
 #include "SingleInstanceGuard.h"
-#include "common/RandomSource.h"
+#include "common/AppIcon.h"
 #include "common/Clock.h"
+#include "common/Prompts.h"
+#include "common/RandomSource.h"
 #include "history/HistoryStore.h"
 #include "update/UpdateReminder.h"
 
@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
     SystemClock clock;
     SingleInstanceGuard guard(QStringLiteral("lotuswheel"));
 
-    Program program({prompts, random, clock, [&guard] {
+    Program program({prompts, random, clock,
+                     [&guard] {
                          // Nothing runs after this: no handler, no destructor. The setting is
                          // synced when written, so only the lock needs letting go.
                          guard.release();

@@ -24,7 +24,10 @@ void AccessibleLink::installFactory()
     Q_UNUSED(installed);
 }
 
-ClickableLabel *AccessibleLink::label() const { return static_cast<ClickableLabel *>(widget()); }
+ClickableLabel *AccessibleLink::label() const
+{
+    return static_cast<ClickableLabel *>(widget());
+}
 
 QStringList AccessibleLink::actionNames() const
 {

@@ -6,9 +6,18 @@
 
 // Names the program shows: the title of its message boxes and the caption of its windows.
 namespace AppInfo {
-inline QString title() { return QStringLiteral("Lotuswheel"); }
-inline QString caption() { return QStringLiteral("Lotuswheel v1.95"); }
-inline QString version() { return QStringLiteral("1.95"); }
+inline QString title()
+{
+    return QStringLiteral("Lotuswheel");
+}
+inline QString caption()
+{
+    return QStringLiteral("Lotuswheel v1.95");
+}
+inline QString version()
+{
+    return QStringLiteral("1.95");
+}
 
 // The forms' captions are set in Verdana 8.25 pt. Where Verdana is missing the desktop's
 // default font stands in: asking for the missing family would only make the font system

@@ -30,8 +30,14 @@ inline constexpr std::array<Chakra, Count> Chakras{{
     {"Crown Chakra (Sahasrara)", "Crown", 154, 100, 236},
 }};
 
-inline QString name(int chakra) { return QString::fromLatin1(Chakras[chakra].name); }
-inline QString shortName(int chakra) { return QString::fromLatin1(Chakras[chakra].shortName); }
+inline QString name(int chakra)
+{
+    return QString::fromLatin1(Chakras[chakra].name);
+}
+inline QString shortName(int chakra)
+{
+    return QString::fromLatin1(Chakras[chakra].shortName);
+}
 inline QColor colour(int chakra)
 {
     const Chakra &c = Chakras[chakra];

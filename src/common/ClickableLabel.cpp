@@ -23,7 +23,10 @@ ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(te
     setFont(linkFont);
 }
 
-void ClickableLabel::click() { emit clicked(); }
+void ClickableLabel::click()
+{
+    emit clicked();
+}
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -15,8 +15,8 @@
 
 namespace FormParts {
 HelpMenu addHelpMenu(QMenuBar *menuBar, const std::function<void()> &showAbout,
-                     const QString &visitCaption,
-                     const QString &updateCaption, std::function<bool()> busy)
+                     const QString &visitCaption, const QString &updateCaption,
+                     std::function<bool()> busy)
 {
     HelpMenu items;
     QMenu *mnuHelp = menuBar->addMenu(QStringLiteral("&Help"));
@@ -59,9 +59,9 @@ PromotionLabels addPromotionLabels(QWidget *parent, double left, double top, dou
     labels.fraFullBrand->setObjectName(QStringLiteral("fraFullBrand"));
     labels.fraFullBrand->setGeometry(Twips::rect(left, top, width, 855));
 
-    labels.lblCobrand = new ClickableLabel(
-        QObject::tr("Put Lotuswheel on your web site with your own name on it."),
-        labels.fraFullBrand);
+    labels.lblCobrand =
+        new ClickableLabel(QObject::tr("Put Lotuswheel on your web site with your own name on it."),
+                           labels.fraFullBrand);
     labels.lblCobrand->setObjectName(QStringLiteral("lblCobrand"));
     labels.lblCobrand->setGeometry(Twips::rect(120, 120, width - 240, 270));
     QObject::connect(labels.lblCobrand, &ClickableLabel::clicked,
@@ -80,8 +80,7 @@ PromotionLabels addPromotionLabels(QWidget *parent, double left, double top, dou
 ClickableLabel *addDiscussionLabel(QWidget *parent, double left, double top, double width)
 {
     auto *label = new ClickableLabel(
-        QObject::tr("Talk about your results with other users on our discussion board."),
-        parent);
+        QObject::tr("Talk about your results with other users on our discussion board."), parent);
     label->setObjectName(QStringLiteral("Label61"));
     label->setGeometry(Twips::rect(left, top, width, 270));
     QObject::connect(label, &ClickableLabel::clicked, [] { modHelp::OpenHomePage(); });

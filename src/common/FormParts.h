@@ -26,8 +26,8 @@ struct HelpMenu
 // menu-bar entries "&Donate" and "Make Money &Online", each wired to its page or window.
 // While `busy` returns true, the items do nothing.
 HelpMenu addHelpMenu(QMenuBar *menuBar, const std::function<void()> &showAbout,
-                     const QString &visitCaption,
-                     const QString &updateCaption, std::function<bool()> busy = {});
+                     const QString &visitCaption, const QString &updateCaption,
+                     std::function<bool()> busy = {});
 
 struct PromotionLabels
 {

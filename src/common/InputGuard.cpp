@@ -9,7 +9,10 @@
 #include <QWindow>
 
 namespace {
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 } // namespace
 
 InputGuard::InputGuard(QObject *parent) : QObject(parent) {}
@@ -64,8 +67,7 @@ bool InputGuard::filterMouse(QWindow *window, QEvent *event)
         QLineF(mouse->globalPosition(), m_lastPressPosition).length() <=
             hints->mouseDoubleClickDistance();
     // Menus open under the pointer by design; only a window that replaced another is judged.
-    const bool drop = secondOfDouble && window != m_lastPressWindow &&
-                      window->type() != Qt::Popup;
+    const bool drop = secondOfDouble && window != m_lastPressWindow && window->type() != Qt::Popup;
     m_lastPressWindow = window;
     m_lastPressPosition = mouse->globalPosition();
     m_lastPressTime = mouse->timestamp();

@@ -8,8 +8,14 @@
 namespace Twips {
 inline constexpr double perPixel = 15.0;
 
-inline int toPixels(double twips) { return int(std::lround(twips / perPixel)); }
-inline double fromPixels(int pixels) { return pixels * perPixel; }
+inline int toPixels(double twips)
+{
+    return int(std::lround(twips / perPixel));
+}
+inline double fromPixels(int pixels)
+{
+    return pixels * perPixel;
+}
 
 inline QRect rect(double left, double top, double width, double height)
 {

@@ -214,8 +214,8 @@ bool LinkAttachment::eventFilter(QObject *watched, QEvent *event)
     // Only mouse moves and presses matter. Other events can arrive while the control is being
     // destroyed (its viewport outlives the text edit part), so the pointer is only looked at
     // for these two, and through isNull(), which does not convert it.
-    const bool pointerEvent = event->type() == QEvent::MouseMove ||
-                       event->type() == QEvent::MouseButtonPress;
+    const bool pointerEvent =
+        event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress;
     if (!pointerEvent || watched != m_viewport || m_control.isNull())
         return false;
     if (event->type() == QEvent::MouseMove) {

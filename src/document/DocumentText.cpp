@@ -1,10 +1,10 @@
 #include "DocumentText.h"
 
+#include "common/ChakraTable.h"
+#include "quiz/modChakra.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
 #include "result/Scoring.h"
-#include "common/ChakraTable.h"
-#include "quiz/modChakra.h"
 
 using namespace RichTextColours;
 

@@ -1,17 +1,17 @@
 #include "frmSave.h"
 
 #include "CupsPrintSystem.h"
+#include "DocumentText.h"
 #include "RtfWriter.h"
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
-#include "common/WholeFile.h"
-#include "common/WindowContext.h"
 #include "common/Prompts.h"
 #include "common/Twips.h"
+#include "common/WholeFile.h"
+#include "common/WindowContext.h"
 #include "common/modHelp.h"
 #include "common/modRTB.h"
-#include "DocumentText.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -192,8 +192,8 @@ void frmSave::cmdSave_Click()
         if (reason.isEmpty())
             reason = tr("Unknown error");
         m_context.window.prompts.MsgBox(tr("Your chakra result could not be saved as\n%1\n\n%2")
-                                       .arg(QDir::toNativeSeparators(path), reason),
-                                   Prompts::Critical);
+                                            .arg(QDir::toNativeSeparators(path), reason),
+                                        Prompts::Critical);
     }
 }
 
@@ -201,7 +201,7 @@ void frmSave::cmdExportPdf_Click()
 {
     QString path =
         m_context.window.prompts.saveFileName(this, tr("Export Your Chakra Result as PDF"),
-                                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+                                              QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return; // cancelled
     path = withDefaultSuffix(path, QStringLiteral("pdf"));
@@ -210,8 +210,8 @@ void frmSave::cmdExportPdf_Click()
         if (reason.isEmpty())
             reason = tr("Unknown error");
         m_context.window.prompts.MsgBox(tr("Your chakra result could not be exported as\n%1\n\n%2")
-                                       .arg(QDir::toNativeSeparators(path), reason),
-                                   Prompts::Critical);
+                                            .arg(QDir::toNativeSeparators(path), reason),
+                                        Prompts::Critical);
     }
 }
 

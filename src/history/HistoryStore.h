@@ -31,10 +31,10 @@ struct RecordedAnswer
 
 struct RecordedRun
 {
-    qint64 id = 0;             // 0 until stored
-    QDateTime moment;          // UTC
-    int utcOffsetSeconds = 0;  // the local offset when the run ended
-    QString version;           // the program version that recorded it
+    qint64 id = 0;                 // 0 until stored
+    QDateTime moment;              // UTC
+    int utcOffsetSeconds = 0;      // the local offset when the run ended
+    QString version;               // the program version that recorded it
     QList<RecordedChakra> chakras; // the ticked chakras, in chakra order
     QList<RecordedAnswer> answers; // empty when listed, filled when one run is read whole
 };

@@ -1,11 +1,11 @@
 #include "frmHistory.h"
 
-#include "common/WholeFile.h"
 #include "TrendChart.h"
 #include "common/AppInfo.h"
 #include "common/ChakraTable.h"
 #include "common/FormParts.h"
 #include "common/Prompts.h"
+#include "common/WholeFile.h"
 #include "common/WindowContext.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "frmMain.h"
 
-#include "modChakra.h"
-#include "common/WindowContext.h"
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/Prompts.h"
-#include "common/Twips.h"
-#include "common/modHelp.h"
 #include "common/RandomSource.h"
+#include "common/Twips.h"
+#include "common/WindowContext.h"
+#include "common/modHelp.h"
+#include "modChakra.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,7 +27,8 @@ struct BoxPlace
 // Root, Sacral and Navel on the left, Throat, Third Eye and Crown on the right, Heart
 // centred below both; the Index, not the place, says which chakra a box stands for.
 constexpr BoxPlace boxPlaces[modChakra::ChakraCount] = {
-    {1350, 2280}, {1350, 2700}, {1350, 3120}, {3195, 3570}, {4890, 2280}, {4890, 2700}, {4890, 3120},
+    {1350, 2280}, {1350, 2700}, {1350, 3120}, {3195, 3570},
+    {4890, 2280}, {4890, 2700}, {4890, 3120},
 };
 
 QString introText()
@@ -112,9 +113,9 @@ frmMain::frmMain(const QuizContext &context) : QMainWindow(nullptr), m_context(c
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
-    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit Us Online"),
-                                  QStringLiteral("Check for Software &Update"),
-                                  [this] { return m_drawing; });
+    help = FormParts::addHelpMenu(
+        menuBar(), m_context.window.showAbout, QStringLiteral("&Visit Us Online"),
+        QStringLiteral("Check for Software &Update"), [this] { return m_drawing; });
 
     // Tab order follows the Index of the boxes, then the buttons and the links.
     QList<QWidget *> tabOrder(chkChakras.cbegin(), chkChakras.cend());
@@ -137,7 +138,7 @@ void frmMain::cmdTest_Click()
         ticked[c] = chkChakras[c]->isChecked();
     if (!chakra.selectChakras(ticked)) {
         m_context.window.prompts.MsgBox(QStringLiteral("Please Select at least One Chakras"),
-                                   Prompts::Information);
+                                        Prompts::Information);
         return;
     }
 

@@ -1,10 +1,10 @@
 #include "frmQuestions.h"
 
-#include "modChakra.h"
-#include "common/WindowContext.h"
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/Twips.h"
+#include "common/WindowContext.h"
+#include "modChakra.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -31,8 +31,7 @@ constexpr AnswerOption answerOptions[3] = {{"Yes", 3780, 645, "Keys: 1 or Y"},
                                            {"Not Sure", 5070, 1245, "Keys: 3 or S"}};
 } // namespace
 
-frmQuestions::frmQuestions(const QuizContext &context)
-    : QMainWindow(nullptr), m_context(context)
+frmQuestions::frmQuestions(const QuizContext &context) : QMainWindow(nullptr), m_context(context)
 {
     setObjectName(QStringLiteral("frmQuestions"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -51,8 +50,8 @@ frmQuestions::frmQuestions(const QuizContext &context)
     bold.setBold(true);
     lblQNo->setFont(bold);
 
-    Label1 = new QLabel(QStringLiteral("Remember to answer each question as truthfully as you can."),
-                        client);
+    Label1 = new QLabel(
+        QStringLiteral("Remember to answer each question as truthfully as you can."), client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(Twips::rect(240, 600, 9060, 285));
 
@@ -104,7 +103,8 @@ frmQuestions::frmQuestions(const QuizContext &context)
     mnuBack = mnuFile->addAction(QStringLiteral("&Back"));
     mnuBack->setObjectName(QStringLiteral("mnuBack"));
     connect(mnuBack, &QAction::triggered, this, &frmQuestions::Back);
-    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit us Online"),
+    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout,
+                                  QStringLiteral("&Visit us Online"),
                                   QStringLiteral("&Check for Software Update"));
 
     // Next comes first in the tab order, so it has the focus when the form opens.

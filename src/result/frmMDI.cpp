@@ -3,18 +3,18 @@
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/Twips.h"
+#include "common/WindowContext.h"
 #include "common/modHelp.h"
 #include "frmResult.h"
-#include "common/WindowContext.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextEdit>
@@ -114,7 +114,8 @@ frmMDI::frmMDI(const ResultContext &context) : QMainWindow(nullptr), m_context(c
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout, QStringLiteral("&Visit Us Online"),
+    help = FormParts::addHelpMenu(menuBar(), m_context.window.showAbout,
+                                  QStringLiteral("&Visit Us Online"),
                                   QStringLiteral("Check for Software &Update"));
 
     connect(cmdStart, &QPushButton::clicked, this, &frmMDI::mnuStart_Click);

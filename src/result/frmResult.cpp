@@ -1,12 +1,12 @@
 #include "frmResult.h"
 
 #include "BarChart.h"
-#include "common/ChakraTable.h"
 #include "ChakraCatalogue.h"
 #include "ResultText.h"
 #include "Scoring.h"
 #include "StyledRun.h"
 #include "common/AppInfo.h"
+#include "common/ChakraTable.h"
 #include "common/Twips.h"
 #include "common/modRTB.h"
 
@@ -42,8 +42,8 @@ QString stateName(ChakraState state)
 } // namespace
 
 frmResult::frmResult(const ResultContext &context)
-    : QWidget(nullptr), m_context(context), m_height(5535),
-      m_width(11400), m_rtbHeight(RtbDesignHeight)
+    : QWidget(nullptr), m_context(context), m_height(5535), m_width(11400),
+      m_rtbHeight(RtbDesignHeight)
 {
     setObjectName(QStringLiteral("frmResult"));
     setWindowTitle(AppInfo::caption());
@@ -84,7 +84,7 @@ frmResult::frmResult(const ResultContext &context)
     baseline->setFrameShape(QFrame::HLine);
     baseline->setFrameShadow(QFrame::Plain);
     baseline->setGeometry(Twips::toPixels(BarChart::BaselineFrom.x),
-                          Twips::toPixels(BarChart::BaselineFrom.y), 
+                          Twips::toPixels(BarChart::BaselineFrom.y),
                           Twips::toPixels(BarChart::BaselineTo.x - BarChart::BaselineFrom.x), 1);
 
     lblChakra = new QLabel(ChakraCatalogue::introCaption(), this);
@@ -124,11 +124,10 @@ void frmResult::drawChart(const std::array<qint16, 8> &tallies)
         barTop[c] = bar->top;
         lblCurve[c]->setGeometry(
             Twips::rect(BarChart::Bars[c].left, barTop[c], BarChart::BarWidth, barHeight[c]));
-        lblCurve[c]->setAccessibleName(
-            tr("%1: %2 of 8, %3")
-                .arg(ChakraTable::shortName(c))
-                .arg(tallies[c])
-                .arg(stateName(StateOfTally(tallies[c]))));
+        lblCurve[c]->setAccessibleName(tr("%1: %2 of 8, %3")
+                                           .arg(ChakraTable::shortName(c))
+                                           .arg(tallies[c])
+                                           .arg(stateName(StateOfTally(tallies[c]))));
         lblCurve[c]->setToolTip(lblCurve[c]->accessibleName()); // for the pointer too
         lblCurve[c]->show();
     }
@@ -138,11 +137,14 @@ void frmResult::writeText()
 {
     QTextCursor cursor(RTB->document());
     cursor.setPosition(RTB->document()->characterCount() - 1);
-    appendRuns(cursor, resultTextRuns(m_context.chakra, m_context.intChakraScores,
-                                      m_context.catalogue));
+    appendRuns(cursor,
+               resultTextRuns(m_context.chakra, m_context.intChakraScores, m_context.catalogue));
 }
 
-double frmResult::heightInTwips() const { return m_height; }
+double frmResult::heightInTwips() const
+{
+    return m_height;
+}
 
 void frmResult::setHeightInTwips(double twips)
 {
@@ -156,7 +158,10 @@ void frmResult::setWidthInTwips(double twips)
     resize(Twips::toPixels(twips), height());
 }
 
-double frmResult::rtbTopInTwips() const { return RtbTop; }
+double frmResult::rtbTopInTwips() const
+{
+    return RtbTop;
+}
 
 void frmResult::setRtbHeightInTwips(double twips)
 {

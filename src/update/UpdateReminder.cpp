@@ -1,8 +1,8 @@
 #include "UpdateReminder.h"
 
-#include "common/Clock.h"
 #include "ReminderRule.h"
 #include "SettingCodec.h"
+#include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/modHelp.h"
 
