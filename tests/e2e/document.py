@@ -143,19 +143,32 @@ class Document(Journey):
     def serve_selection(self, selection, text):
         """Another X client that owns the selection ("clipboard" or "primary") and serves text
         from it until some other client takes the selection away, which ends it."""
-        server = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"],
-                                  env=self.x.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(server)
-        server.stdin.write(text.encode())
-        server.stdin.close()
-        a11y.eventually(lambda: self.selection(selection) == text, f"xclip serving the {selection}")
-        return server
+        for _ in range(5):
+            log = open(os.path.join(self.x.work, f"xclip-{selection}.log"), "w+b")
+            server = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"],
+                                      env=self.x.env, stdin=subprocess.PIPE,
+                                      stdout=subprocess.DEVNULL, stderr=log)
+            self.processes.append(server)
+            server.stdin.write(text.encode())
+            server.stdin.close()
+            a11y.eventually(lambda: server.poll() is not None or self.selection(selection) == text,
+                            f"xclip serving the {selection}")
+            if server.poll() is None:
+                return server
+            # Xvfb now and then closes a connection unanswered when several clients connect
+            # at once; only such a start is tried again.
+            log.seek(0)
+            self.assertIn(b"Can't open display", log.read(), f"xclip ended serving the {selection}")
+        self.fail(f"the X server turned xclip away five times from the {selection}")
 
     def selection(self, selection):
         """The text the selection's owner gives, or None when there is none."""
-        read = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.x.env,
-                              capture_output=True, timeout=20)
+        for _ in range(5):
+            read = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.x.env,
+                                  capture_output=True, timeout=20)
+            # A reader the X server turned away has read nothing: ask again.
+            if b"Can't open display" not in read.stderr:
+                break
         return read.stdout.decode() if read.returncode == 0 else None
 
     def libraries_of(self, process):

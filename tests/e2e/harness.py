@@ -62,8 +62,12 @@ class Display:
         return b"could not connect to display" in process.stderr_log.read()
 
     def xdotool(self, *args, timeout=20):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                                timeout=timeout)
+        for _ in range(5):
+            result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                                    text=True, timeout=timeout)
+            # One the X server turned away did nothing, so it is safe to run again.
+            if "Can't open display" not in result.stderr:
+                break
         return result.stdout.split()
 
     def windows(self, name_pattern):
