@@ -21,6 +21,29 @@ constexpr double SidePadding = 10;
 // another.
 constexpr double ChakraSpread = 1.5;
 
+// The shaded bands behind the lines, one per state, and the tallies they span.
+struct Band
+{
+    ChakraState state;
+    double from, to;
+};
+constexpr Band Bands[] = {{ChakraState::UnderActive, Lowest, 2.5},
+                          {ChakraState::Open, 2.5, 5.5},
+                          {ChakraState::OverActive, 5.5, Highest}};
+
+QString bandName(ChakraState state)
+{
+    switch (state) {
+    case ChakraState::UnderActive:
+        return TrendChart::tr("Under-active");
+    case ChakraState::Open:
+        return TrendChart::tr("Open");
+    case ChakraState::OverActive:
+        break;
+    }
+    return TrendChart::tr("Over-active");
+}
+
 QString stateName(ChakraState state)
 {
     return statePhrase(state).mid(QStringLiteral(" is ").size());
@@ -158,7 +181,19 @@ QRectF TrendChart::plotArea() const
     const double legend = metrics.height() + 8;
     const double left = metrics.horizontalAdvance(QStringLiteral("8")) + 12;
     const double bottom = metrics.height() + 10;
-    return QRectF(rect()).adjusted(left, legend, -12, -bottom);
+    // The band names stand in a column right of the plot, where no point can cover them.
+    const QFontMetrics small(bandFont());
+    double names = 0;
+    for (const Band &band : Bands)
+        names = qMax(names, double(small.horizontalAdvance(bandName(band.state))));
+    return QRectF(rect()).adjusted(left, legend, -(names + 12), -bottom);
+}
+
+QFont TrendChart::bandFont() const
+{
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.9);
+    return small;
 }
 
 double TrendChart::yOfTally(double tally) const
@@ -258,24 +293,17 @@ void TrendChart::paintEvent(QPaintEvent *)
 
 void TrendChart::paintBands(QPainter &painter, const QRectF &plot) const
 {
-    struct Band
-    {
-        ChakraState state;
-        double from, to;
-        QString name;
-    };
-    const Band bands[] = {{ChakraState::UnderActive, Lowest, 2.5, tr("Under-active")},
-                          {ChakraState::Open, 2.5, 5.5, tr("Open")},
-                          {ChakraState::OverActive, 5.5, Highest, tr("Over-active")}};
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.9);
-    painter.setFont(small);
-    for (const Band &band : bands) {
-        const QRectF area(plot.left(), yOfTally(band.to), plot.width(),
+    painter.setFont(bandFont());
+    for (const Band &band : Bands) {
+        // The band runs on under its name, right of the plot.
+        const QRectF area(plot.left(), yOfTally(band.to), rect().right() - plot.left(),
                           yOfTally(band.from) - yOfTally(band.to));
         painter.fillRect(area, bandColour(band.state));
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(area.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop, band.name);
+        // In the text colour: the pale grey of a hint is too faint on the shaded bands.
+        painter.setPen(palette().color(QPalette::Text));
+        const QRectF name(plot.right() + 6, area.top(), area.right() - plot.right() - 6,
+                          area.height());
+        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, bandName(band.state));
     }
     painter.setFont(font());
 }

@@ -51,6 +51,7 @@ private:
     };
 
     QRectF plotArea() const;
+    QFont bandFont() const;
     double yOfTally(double tally) const;
     void placePoints();
     void paintBands(QPainter &painter, const QRectF &plot) const;
