@@ -54,6 +54,19 @@ QString dateText(const QDateTime &moment)
     return QLocale().toString(moment.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
 }
 
+// The text under a tick of the time axis: the date, and where the runs lie within two days
+// the time of day as well, so that two runs of one day are told apart on the axis.
+QString tickText(const QDateTime &moment, qint64 spanMsecs)
+{
+    constexpr qint64 TwoDays = 2 * 24 * 3600 * 1000LL;
+    if (spanMsecs >= TwoDays)
+        return dateText(moment);
+    const QDateTime local = moment.toLocalTime();
+    const QLocale locale;
+    return locale.toString(local.date(), QStringLiteral("d MMM")) + QLatin1Char(' ') +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
 QAccessibleInterface *chartFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TrendChart") && object && object->isWidgetType())
@@ -330,13 +343,13 @@ void TrendChart::paintAxes(QPainter &painter, const QRectF &plot) const
     const double left = plot.left() + SidePadding;
     const double width = qMax(1.0, plot.width() - 2 * SidePadding);
     const qint64 span = m_first.msecsTo(m_last);
-    const double labelWidth = metrics.horizontalAdvance(dateText(m_last)) + 24;
+    const double labelWidth = metrics.horizontalAdvance(tickText(m_last, span)) + 24;
     const int ticks = span > 0 ? qMax(2, int(width / labelWidth)) : 1;
     QString previous;
     for (int i = 0; i < ticks; ++i) {
         const double share = ticks > 1 ? double(i) / (ticks - 1) : 0.5;
         const QDateTime moment = m_first.addMSecs(qint64(double(span) * share));
-        const QString label = dateText(moment);
+        const QString label = tickText(moment, span);
         if (label == previous)
             continue;
         previous = label;
