@@ -14,19 +14,7 @@ foreach(var CPACK BUILD_DIR WORK_DIR NAME VERSION APP_ID ICON_SIZES)
   endif()
 endforeach()
 
-# Runs a command, stops with its output when it fails and otherwise leaves its standard output
-# in `out`; with QUIET, any output at all counts as failing.
-function(run)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "QUIET" "" "")
-  execute_process(COMMAND ${arg_UNPARSED_ARGUMENTS} RESULT_VARIABLE status
-                  OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
-  if(NOT status EQUAL 0 OR (arg_QUIET AND NOT "${stdout}${stderr}" STREQUAL ""))
-    string(REPLACE ";" " " command "${arg_UNPARSED_ARGUMENTS}")
-    message(FATAL_ERROR "${command} failed (${status}):\n${stdout}${stderr}")
-  endif()
-  string(STRIP "${stdout}" stdout)
-  set(out "${stdout}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 run("${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}")

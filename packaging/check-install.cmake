@@ -12,17 +12,7 @@ foreach(var BUILD_DIR DESTDIR APP_ID DATADIR ICON_SIZES)
   endif()
 endforeach()
 
-# Runs a command and stops with its output when it fails; with QUIET, any output at all counts
-# as failing (desktop-file-validate exits 0 after warnings and hints).
-function(run)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "QUIET" "" "")
-  execute_process(COMMAND ${arg_UNPARSED_ARGUMENTS} RESULT_VARIABLE status
-                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0 OR (arg_QUIET AND NOT out STREQUAL ""))
-    string(REPLACE ";" " " command "${arg_UNPARSED_ARGUMENTS}")
-    message(FATAL_ERROR "${command} failed (${status}):\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE "${DESTDIR}")
 set(ENV{DESTDIR} "${DESTDIR}")
