@@ -221,7 +221,7 @@ void HistoryFlowTest::storedRun_opensAsItsDocument_runTablesUntouched()
     frame = f.program->forms.loaded<frmMDI>();
     QVERIFY(frame);
     const QList<qint16> order = f.program->chakra.intQuestionOrder;
-    const std::array<qint16, 8> scores = f.program->intChakraScores;
+    const Tallies scores = f.program->intChakraScores;
 
     QString documentText;
     bool documentOverHistory = false;

@@ -6,7 +6,7 @@
 #include "common/ChakraTable.h"
 #include "common/RandomSource.h"
 #include "history/HistoryStore.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -47,7 +47,7 @@ RecordedRun endedRun(const std::array<bool, modChakra::ChakraCount> &ticked,
         run.strAnswers[p] = words[(p * 7 + run.intQuestionOrder[p]) % 3];
     // Text beyond Latin-1 and SQL's own quote must come back as it went in.
     run.strAskedQuestions[0] += QStringLiteral(" \u2018it's\u2019 \u00fc \u0928");
-    std::array<qint16, 8> scores{};
+    Tallies scores{};
     ScoreTestRun(run, scores);
     if (tables)
         *tables = run;
@@ -303,7 +303,7 @@ void tst_HistoryStore::recordedRunOf_takesTheTickedChakrasAndTheAskedQuestions()
     QCOMPARE(run.moment.timeSpec(), Qt::UTC);
     QCOMPARE(run.utcOffsetSeconds, 3600);
     QCOMPARE(run.version, QStringLiteral("1.95"));
-    std::array<qint16, 8> scores{};
+    Tallies scores{};
     ScoreTestRun(tables, scores);
     QCOMPARE(run.chakras.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -636,16 +636,16 @@ private:
         }
 
         // The tallies: all 0 whenever no frame is loaded; slot 7 is never used.
-        const std::array<qint16, 8> &tallies = program.intChakraScores;
+        const Tallies &tallies = program.intChakraScores;
         if (tallies[7] != 0)
             fail(QStringLiteral("after %1: tally slot 7 is %2").arg(after).arg(tallies[7]));
         if (!program.forms.loaded<frmMDI>()) {
-            if (tallies != std::array<qint16, 8>{})
+            if (tallies != Tallies{})
                 fail(QStringLiteral("after %1: a tally is not 0 with no frame loaded").arg(after));
         } else if (program.forms.loaded<frmResult>() && !drawing) {
             // The frame shows the run that was answered: every answer given, and each tally
             // recounted from the tables.
-            std::array<qint16, 8> recount{};
+            Tallies recount{};
             for (int p = 0; p < n; ++p) {
                 const QString &answer = chakra.strAnswers.value(p);
                 if (answer != QLatin1String("Yes") && answer != QLatin1String("No") &&
@@ -828,3 +828,4 @@ void RandomInputTest::randomWalk_keepsEveryInvariant()
 
 QTEST_MAIN(RandomInputTest)
 #include "tst_random_input.moc"
+#include "run/Tallies.h"

@@ -1,11 +1,11 @@
 #include "DocumentPicture.h"
 #include "common/ChakraTable.h"
 #include "document/DocumentText.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
-#include "result/Scoring.h"
+#include "run/Scoring.h"
 #include "result/StyledRun.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@
 #include <numeric>
 #include <random>
 
-using Scores = std::array<qint16, 8>;
+using Scores = Tallies;
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");

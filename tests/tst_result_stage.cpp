@@ -120,7 +120,7 @@ void ResultStageTest::resultRun_followsTheLastAnswer()
     QCOMPARE(view->pos(), QPoint(0, 0));
     QCOMPARE(view->width(), Twips::toPixels(11500));
     QCOMPARE(frame->viewArea()->widget(), view);
-    QCOMPARE(f.program->intChakraScores, (std::array<qint16, 8>{5, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(f.program->intChakraScores, (Tallies{5, 0, 0, 0, 0, 0, 0, 0}));
 
     frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
     QCOMPARE(farewell && farewell->isVisible(), byMenu);
@@ -187,7 +187,7 @@ void ResultStageTest::chart_barsForTallies()
     ProgramFixture f;
     frmResult *view = f.program->form<frmResult>();
     f.program->form<frmMDI>()->show();
-    std::array<qint16, 8> tallies{};
+    Tallies tallies{};
     tallies[2] = qint16(tally);
     view->drawChart(tallies);
     for (int c = 0; c < 7; ++c)
@@ -273,7 +273,7 @@ void ResultStageTest::frame_startAgainLeavesOnlyAFreshSelectionForm()
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{main});
     QVERIFY(!f.program->forms.loaded<frmMDI>());
     QVERIFY(!f.program->forms.loaded<frmResult>());
-    QCOMPARE(f.program->intChakraScores, (std::array<qint16, 8>{}));
+    QCOMPARE(f.program->intChakraScores, (Tallies{}));
     frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
     QVERIFY(farewell && !farewell->isVisible()); // shown by the unload, hidden again
     QCOMPARE(f.endings, 0);
@@ -308,7 +308,7 @@ void ResultStageTest::frame_leavingShowsOnlyTheFarewell()
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
     QVERIFY(!f.program->forms.loaded<frmMDI>());
     QVERIFY(!f.program->forms.loaded<frmResult>());
-    QCOMPARE(f.program->intChakraScores, (std::array<qint16, 8>{}));
+    QCOMPARE(f.program->intChakraScores, (Tallies{}));
     QCOMPARE(f.endings, 0);
     delete frame;
     farewell->hide();
@@ -422,10 +422,11 @@ void ResultStageTest::frame_exitWhileTheDocumentIsOpen()
     QTRY_VERIFY(!f.program->forms.loaded<frmMDI>());
     frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
     QVERIFY(farewell && farewell->isVisible());
-    QCOMPARE(f.program->intChakraScores, (std::array<qint16, 8>{}));
+    QCOMPARE(f.program->intChakraScores, (Tallies{}));
     farewell->hide();
     delete frame.data();
 }
 
 QTEST_MAIN(ResultStageTest)
 #include "tst_result_stage.moc"
+#include "run/Tallies.h"

@@ -5,7 +5,7 @@
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "result/frmMDI.h"
-#include "quiz/QuestionBank.h"
+#include "run/QuestionBank.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 

@@ -16,8 +16,8 @@
 
 #include "common/RandomSource.h"
 #include "history/HistoryStore.h"
-#include "quiz/modChakra.h"
-#include "result/Scoring.h"
+#include "run/modChakra.h"
+#include "run/Scoring.h"
 
 #include "BenchTable.h"
 
@@ -46,7 +46,7 @@ RecordedRun wholeRun(int minute)
     run.copyRunTexts();
     for (int p = 0; p < run.questionCount(); ++p)
         run.strAnswers[p] = p % 2 ? QStringLiteral("Yes") : QStringLiteral("No");
-    std::array<qint16, 8> scores{};
+    Tallies scores{};
     ScoreTestRun(run, scores);
     const QDateTime endedAt(QDate(2026, 12, 13), QTime(0, 0).addSecs(60 * minute),
                             Qt::OffsetFromUTC, 3600);

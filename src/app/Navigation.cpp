@@ -14,6 +14,7 @@
 #include "result/ResultRun.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
+#include "run/Tallies.h"
 
 #include <QEvent>
 #include <QTextEdit>
@@ -137,7 +138,7 @@ void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
 {
     // Tables of its own, so the run on screen, if any, stays as it is.
     modChakra run;
-    std::array<qint16, 8> scores{};
+    Tallies scores{};
     ChakraCatalogue catalogue;
     toRunTables(stored, run, scores);
     catalogue.Fill();

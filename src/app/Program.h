@@ -18,9 +18,10 @@
 #include "common/WindowContext.h"
 #include "history/HistoryContext.h"
 #include "quiz/QuizContext.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultContext.h"
+#include "run/Tallies.h"
 
 #include <QObject>
 #include <functional>
@@ -61,7 +62,7 @@ public:
     // The texts the result is made of, filled before every result run.
     ChakraCatalogue catalogue;
     // Per chakra, the answers that matched their keys; cleared when the frame unloads.
-    std::array<qint16, 8> intChakraScores{};
+    Tallies intChakraScores{};
 
     FormRegistry forms;
     Navigation navigation{*this};

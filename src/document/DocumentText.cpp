@@ -1,14 +1,14 @@
 #include "DocumentText.h"
 
 #include "common/ChakraTable.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
-#include "result/Scoring.h"
+#include "run/Scoring.h"
 
 using namespace RichTextColours;
 
-QList<StyledRun> documentTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+QList<StyledRun> documentTextRuns(const modChakra &run, const Tallies &scores,
                                   const ChakraCatalogue &cat)
 {
     QList<StyledRun> runs;

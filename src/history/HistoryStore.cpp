@@ -1,7 +1,7 @@
 #include "HistoryStore.h"
 
 #include "common/ChakraTable.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,20 +30,10 @@ QString tr(const char *text)
 // its index. They belong to the database and go wherever it goes.
 constexpr std::array<const char *, 3> SiblingSuffixes{"-journal", "-wal", "-shm"};
 
-constexpr std::array<const char *, 3> StateNames{"UnderActive", "Open", "OverActive"};
-
-QString stateName(ChakraState state)
+// A name the program never writes reads as OverActive, as an out-of-range tally scores.
+ChakraState storedState(const QString &name)
 {
-    return QString::fromLatin1(StateNames[int(state)]);
-}
-
-ChakraState stateOfName(const QString &name)
-{
-    for (int s = 0; s < int(StateNames.size()); ++s) {
-        if (name == QLatin1String(StateNames[s]))
-            return ChakraState(s);
-    }
-    return ChakraState::OverActive;
+    return stateOfName(name).value_or(ChakraState::OverActive);
 }
 
 // The schema's statements from the text that also serves as the test fixture of a version-1
@@ -125,7 +115,7 @@ std::atomic<int> connectionCount{0};
 
 } // namespace
 
-RecordedRun recordedRunOf(const modChakra &run, const std::array<qint16, 8> &scores,
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
                           const QDateTime &endedAt, const QString &version)
 {
     RecordedRun recorded;
@@ -373,7 +363,7 @@ QList<RecordedRun> HistoryStore::runs()
         }
         if (!query.isNull(4)) {
             runs.last().chakras.append({query.value(4).toInt(), query.value(5).toInt(),
-                                        stateOfName(query.value(6).toString())});
+                                        storedState(query.value(6).toString())});
         }
     }
     return runs;
@@ -402,7 +392,7 @@ RecordedRun HistoryStore::run(qint64 id)
     if (query.exec()) {
         while (query.next()) {
             run.chakras.append({query.value(0).toInt(), query.value(1).toInt(),
-                                stateOfName(query.value(2).toString())});
+                                storedState(query.value(2).toString())});
         }
     }
     query.prepare(QStringLiteral(

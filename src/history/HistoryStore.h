@@ -3,7 +3,7 @@
 // The result history: every finished run, kept in one SQLite file per user through Qt SQL.
 // Nothing here touches the screen; the history window and the recording after a run use it.
 
-#include "result/Scoring.h"
+#include "run/Scoring.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,7 +41,7 @@ struct RecordedRun
 
 // The run that has just ended: its ticked chakras with tallies and states, and every question
 // with the answer given.
-RecordedRun recordedRunOf(const modChakra &run, const std::array<qint16, 8> &scores,
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
                           const QDateTime &endedAt, const QString &version);
 
 class HistoryStore final

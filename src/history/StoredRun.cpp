@@ -1,9 +1,9 @@
 #include "StoredRun.h"
 
 #include "HistoryStore.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 
-void toRunTables(const RecordedRun &stored, modChakra &run, std::array<qint16, 8> &scores)
+void toRunTables(const RecordedRun &stored, modChakra &run, Tallies &scores)
 {
     run.intSelectedChakras.fill(-1);
     scores.fill(0);

@@ -44,11 +44,6 @@ QString bandName(ChakraState state)
     return TrendChart::tr("Over-active");
 }
 
-QString stateName(ChakraState state)
-{
-    return statePhrase(state).mid(QStringLiteral(" is ").size());
-}
-
 QString dateText(const QDateTime &moment)
 {
     return QLocale().toString(moment.toLocalTime().date(), QStringLiteral("d MMM yyyy"));

@@ -26,11 +26,6 @@ constexpr QSize DesignSize(720, 540);
 
 enum Column { When, Chakras, States };
 
-QString stateName(ChakraState state)
-{
-    return statePhrase(state).mid(QStringLiteral(" is ").size());
-}
-
 QTreeWidgetItem *itemOf(const RecordedRun &run)
 {
     QStringList names;

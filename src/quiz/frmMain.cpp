@@ -7,7 +7,7 @@
 #include "common/Twips.h"
 #include "common/WindowContext.h"
 #include "common/modHelp.h"
-#include "modChakra.h"
+#include "run/modChakra.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

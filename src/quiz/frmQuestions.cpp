@@ -4,7 +4,7 @@
 #include "common/ClickableLabel.h"
 #include "common/Twips.h"
 #include "common/WindowContext.h"
-#include "modChakra.h"
+#include "run/modChakra.h"
 
 #include <QAccessible>
 #include <QApplication>

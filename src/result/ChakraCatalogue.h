@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scoring.h"
+#include "run/Scoring.h"
 
 #include <QString>
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/Tallies.h"
+
 #include <QtGlobal>
 #include <array>
 
@@ -14,5 +16,5 @@ struct ResultContext
     const WindowContext &window;
     const modChakra &chakra;
     ChakraCatalogue &catalogue;
-    std::array<qint16, 8> &intChakraScores;
+    Tallies &intChakraScores;
 };

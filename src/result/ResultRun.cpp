@@ -2,7 +2,7 @@
 
 #include "ChakraCatalogue.h"
 #include "ResultContext.h"
-#include "Scoring.h"
+#include "run/Scoring.h"
 #include "frmMDI.h"
 #include "frmResult.h"
 

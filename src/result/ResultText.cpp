@@ -1,13 +1,13 @@
 #include "ResultText.h"
 
 #include "ChakraCatalogue.h"
-#include "Scoring.h"
+#include "run/Scoring.h"
 #include "common/ChakraTable.h"
-#include "quiz/modChakra.h"
+#include "run/modChakra.h"
 
 using namespace RichTextColours;
 
-QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+QList<StyledRun> resultTextRuns(const modChakra &run, const Tallies &scores,
                                 const ChakraCatalogue &cat)
 {
     QList<StyledRun> runs;

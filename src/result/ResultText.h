@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scoring.h"
+#include "run/Scoring.h"
 #include "StyledRun.h"
 
 #include <QList>
@@ -14,7 +14,7 @@ struct modChakra;
 // its tally), with how to open it when it is UnderActive or OverActive, then every question of
 // the run in asked order with its answer. Every run sets the weight; a run that names no
 // colour goes on in the colour of the one before.
-QList<StyledRun> resultTextRuns(const modChakra &run, const std::array<qint16, 8> &scores,
+QList<StyledRun> resultTextRuns(const modChakra &run, const Tallies &scores,
                                 const ChakraCatalogue &cat);
 
 // The runs both result texts share: a chakra's heading, description, state line and state

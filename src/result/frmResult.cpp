@@ -3,7 +3,7 @@
 #include "BarChart.h"
 #include "ChakraCatalogue.h"
 #include "ResultText.h"
-#include "Scoring.h"
+#include "run/Scoring.h"
 #include "StyledRun.h"
 #include "common/AppInfo.h"
 #include "common/ChakraTable.h"
@@ -33,11 +33,6 @@ void fill(QWidget *widget, const QColor &colour)
 void widenToFit(QLabel *label)
 {
     label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
-}
-
-QString stateName(ChakraState state)
-{
-    return statePhrase(state).mid(QStringLiteral(" is ").size());
 }
 } // namespace
 
@@ -114,7 +109,7 @@ frmResult::frmResult(const ResultContext &context)
     modRTB::AttachLinkDetection(RTB, this);
 }
 
-void frmResult::drawChart(const std::array<qint16, 8> &tallies)
+void frmResult::drawChart(const Tallies &tallies)
 {
     for (int c = 0; c < 7; ++c) {
         const auto bar = BarChart::barForTally(tallies[c], barHeight[c]);

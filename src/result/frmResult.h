@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ResultContext.h"
+#include "run/Tallies.h"
 
 class QLabel;
 class QTextEdit;
@@ -29,7 +30,7 @@ public:
     std::array<double, 7> barTop{};
 
     // A bar for every chakra whose tally is not 0, its height in proportion to the tally.
-    void drawChart(const std::array<qint16, 8> &tallies);
+    void drawChart(const Tallies &tallies);
     // Appends the result text of the run, one section per ticked chakra, then the questions.
     void writeText();
 

@@ -15,7 +15,7 @@
 #include "document/frmSave.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
-#include "result/Scoring.h"
+#include "run/Scoring.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
 

@@ -1,6 +1,6 @@
 #include "Scoring.h"
 
-#include "quiz/modChakra.h"
+#include "modChakra.h"
 
 ChakraState StateOfTally(qint16 s)
 {
@@ -14,18 +14,10 @@ ChakraState StateOfTally(qint16 s)
 
 QString statePhrase(ChakraState state)
 {
-    switch (state) {
-    case ChakraState::UnderActive:
-        return QStringLiteral(" is UnderActive");
-    case ChakraState::Open:
-        return QStringLiteral(" is Open");
-    case ChakraState::OverActive:
-        break;
-    }
-    return QStringLiteral(" is OverActive");
+    return QStringLiteral(" is ") + stateName(state);
 }
 
-void ScoreTestRun(const modChakra &run, std::array<qint16, 8> &intChakraScores)
+void ScoreTestRun(const modChakra &run, Tallies &intChakraScores)
 {
     const int n = run.questionCount();
     for (int p = 0; p < n; ++p) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ChakraState.h"
+#include "Tallies.h"
+
 #include <QString>
 #include <QtGlobal>
-#include <array>
 
 struct modChakra;
-
-// A chakra's state, from the number of its answers that equal the keyed answer.
-enum class ChakraState { UnderActive, Open, OverActive };
 
 // 0 to 2 is UnderActive, 3 to 5 Open, everything else OverActive (negative tallies included).
 ChakraState StateOfTally(qint16 s);
@@ -17,4 +16,4 @@ QString statePhrase(ChakraState state);
 
 // Adds one to a chakra's tally for every position 0 to N - 1 of the run whose answer equals its
 // keyed answer exactly. The tallies are not cleared first: a run starts from zeroed tallies.
-void ScoreTestRun(const modChakra &run, std::array<qint16, 8> &intChakraScores);
+void ScoreTestRun(const modChakra &run, Tallies &intChakraScores);
