@@ -42,7 +42,7 @@
 #include <memory>
 #include <optional>
 
-class tst_document final : public QObject
+class DocumentTest final : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +102,7 @@ private:
     std::optional<UrlCatcher> m_pages;
 };
 
-void tst_document::rtfLibreOfficeReadsTextBoldColourAndFont()
+void DocumentTest::rtfLibreOfficeReadsTextBoldColourAndFont()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -191,7 +191,7 @@ void tst_document::rtfLibreOfficeReadsTextBoldColourAndFont()
     QVERIFY(!shown.at(11).styles.first().bold);
 }
 
-void tst_document::rtfRandomTextKeepsBalanceAndReadsBack()
+void DocumentTest::rtfRandomTextKeepsBalanceAndReadsBack()
 {
     for (quint32 seed = 1; seed <= 400; ++seed) {
         const auto document = randomDocument(seed);
@@ -206,7 +206,7 @@ void tst_document::rtfRandomTextKeepsBalanceAndReadsBack()
     }
 }
 
-void tst_document::rtfWriteReportsDeviceFailure()
+void DocumentTest::rtfWriteReportsDeviceFailure()
 {
     auto document = newDocument();
     QTextCursor(document.get()).insertText(QStringLiteral("Not Sure"));
@@ -224,7 +224,7 @@ void tst_document::rtfWriteReportsDeviceFailure()
     QVERIFY(!RtfWriter::write(*document, nullptr));
 }
 
-void tst_document::urlFinderFindsAddresses_data()
+void DocumentTest::urlFinderFindsAddresses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("addresses"); // as they stand in the text
@@ -319,7 +319,7 @@ void tst_document::urlFinderFindsAddresses_data()
         << QStringLiteral("xhttp://example.com swww.example.com") << QStringList{} << QStringList{};
 }
 
-void tst_document::urlFinderFindsAddresses()
+void DocumentTest::urlFinderFindsAddresses()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, addresses);
@@ -339,7 +339,7 @@ void tst_document::urlFinderFindsAddresses()
         QVERIFY(found.at(i).start >= found.at(i - 1).start + found.at(i - 1).length);
 }
 
-void tst_document::urlFinderOpenableLink_data()
+void DocumentTest::urlFinderOpenableLink_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<bool>("openable");
@@ -359,7 +359,7 @@ void tst_document::urlFinderOpenableLink_data()
     QTest::newRow("empty") << QUrl() << false;
 }
 
-void tst_document::urlFinderOpenableLink()
+void DocumentTest::urlFinderOpenableLink()
 {
     QFETCH(QUrl, url);
     QFETCH(bool, openable);
@@ -368,18 +368,18 @@ void tst_document::urlFinderOpenableLink()
 
 // ---- The result document window -----------------------------------------------------------
 
-void tst_document::init()
+void DocumentTest::init()
 {
     m_pages.emplace();
 }
 
-void tst_document::cleanup()
+void DocumentTest::cleanup()
 {
     m_pages.reset();
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
-void tst_document::compose_documentReadsBack_data()
+void DocumentTest::compose_documentReadsBack_data()
 {
     QTest::addColumn<QList<int>>("keyed"); // answers that match per chakra, -1: not ticked
     QTest::addColumn<QString>("states");   // per ticked chakra: UnderActive, Open, OverActive
@@ -388,7 +388,7 @@ void tst_document::compose_documentReadsBack_data()
     QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
 }
 
-void tst_document::compose_documentReadsBack()
+void DocumentTest::compose_documentReadsBack()
 {
     QFETCH(QList<int>, keyed);
     QFETCH(QString, states);
@@ -451,7 +451,7 @@ void tst_document::compose_documentReadsBack()
     }
 }
 
-void tst_document::compose_reopeningComposesTheSameDocument()
+void DocumentTest::compose_reopeningComposesTheSameDocument()
 {
     ProgramFixture f;
     finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
@@ -472,7 +472,7 @@ void tst_document::compose_reopeningComposesTheSameDocument()
     QCOMPARE(second->RTB->toHtml(), html);
 }
 
-void tst_document::window_designAndModalUnload()
+void DocumentTest::window_designAndModalUnload()
 {
     ProgramFixture f;
     finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
@@ -540,7 +540,7 @@ void tst_document::window_designAndModalUnload()
     QVERIFY(readOnly);
 }
 
-void tst_document::window_labelsOpenTheirPages_data()
+void DocumentTest::window_labelsOpenTheirPages_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QUrl>("page");
@@ -550,7 +550,7 @@ void tst_document::window_labelsOpenTheirPages_data()
     QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << ConfiguredPages::fullBrand();
 }
 
-void tst_document::window_labelsOpenTheirPages()
+void DocumentTest::window_labelsOpenTheirPages()
 {
     QFETCH(QString, label);
     QFETCH(QUrl, page);
@@ -565,7 +565,7 @@ void tst_document::window_labelsOpenTheirPages()
     QVERIFY(form->isVisible());
 }
 
-void tst_document::clipboard_documentNeverCopiesNorEmpties_data()
+void DocumentTest::clipboard_documentNeverCopiesNorEmpties_data()
 {
     QTest::addColumn<QString>("action");
     for (const char *action :
@@ -575,7 +575,7 @@ void tst_document::clipboard_documentNeverCopiesNorEmpties_data()
         QTest::newRow(action) << QString::fromLatin1(action);
 }
 
-void tst_document::clipboard_documentNeverCopiesNorEmpties()
+void DocumentTest::clipboard_documentNeverCopiesNorEmpties()
 {
     QFETCH(QString, action);
     // Text from elsewhere is on the clipboard before the window opens and composes (another
@@ -657,7 +657,7 @@ void tst_document::clipboard_documentNeverCopiesNorEmpties()
     QVERIFY(!menuShown);
 }
 
-void tst_document::document_readsWithKeysAndOpensLinks()
+void DocumentTest::document_readsWithKeysAndOpensLinks()
 {
     ProgramFixture f;
     finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
@@ -687,7 +687,7 @@ void tst_document::document_readsWithKeysAndOpensLinks()
 
 // ---- Saving ---------------------------------------------------------------------------------
 
-void tst_document::save_writesRtfUnderTheChosenName_data()
+void DocumentTest::save_writesRtfUnderTheChosenName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
@@ -701,7 +701,7 @@ void tst_document::save_writesRtfUnderTheChosenName_data()
     row("replaces an existing file", "result.rtf", "result.rtf", true);
 }
 
-void tst_document::save_writesRtfUnderTheChosenName()
+void DocumentTest::save_writesRtfUnderTheChosenName()
 {
     QFETCH(QString, typed);
     QFETCH(QString, saved);
@@ -730,7 +730,7 @@ void tst_document::save_writesRtfUnderTheChosenName()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
-void tst_document::save_wordProcessorReadsTheSavedResult()
+void DocumentTest::save_wordProcessorReadsTheSavedResult()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -759,7 +759,7 @@ void tst_document::save_wordProcessorReadsTheSavedResult()
     QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
 }
 
-void tst_document::save_cancelWritesNothing()
+void DocumentTest::save_cancelWritesNothing()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -779,7 +779,7 @@ void tst_document::save_cancelWritesNothing()
     QCOMPARE(f.program->forms.loaded<frmSave>(), form);
 }
 
-void tst_document::save_failureKeepsTheOldFileAndSays_data()
+void DocumentTest::save_failureKeepsTheOldFileAndSays_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("blocker"); // a file already there
@@ -791,7 +791,7 @@ void tst_document::save_failureKeepsTheOldFileAndSays_data()
         << QStringLiteral("result.rtf") << QStringLiteral("result.rtf") << 200 << EFBIG;
 }
 
-void tst_document::save_failureKeepsTheOldFileAndSays()
+void DocumentTest::save_failureKeepsTheOldFileAndSays()
 {
     QFETCH(QString, target);
     QFETCH(QString, blocker);
@@ -825,7 +825,7 @@ void tst_document::save_failureKeepsTheOldFileAndSays()
     QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(errorNumber))), qPrintable(text));
 }
 
-void tst_document::save_realFileDialog_data()
+void DocumentTest::save_realFileDialog_data()
 {
     QTest::addColumn<QStringList>("names"); // typed into the dialog, one per showing
     QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
@@ -844,7 +844,7 @@ void tst_document::save_realFileDialog_data()
         << QStringList{QStringLiteral("already exists"), QStringLiteral("already exists")};
 }
 
-void tst_document::save_realFileDialog()
+void DocumentTest::save_realFileDialog()
 {
     QFETCH(QStringList, names);
     QFETCH(QList<QMessageBox::StandardButton>, answers);
@@ -884,7 +884,7 @@ void tst_document::save_realFileDialog()
 
 // ---- Printing -------------------------------------------------------------------------------
 
-void tst_document::print_wholeDocumentOnTheDefaultPrinter()
+void DocumentTest::print_wholeDocumentOnTheDefaultPrinter()
 {
     QString error;
     const PrintQueue queue = PrintQueue::fromEnvironment(error);
@@ -971,7 +971,7 @@ void tst_document::print_wholeDocumentOnTheDefaultPrinter()
     QVERIFY(blackText.size() > tealText.size());
 }
 
-void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
+void DocumentTest::print_noDefaultPrinterSaysSoAndPrintsNothing()
 {
     QString error;
     const PrintQueue queue = PrintQueue::fromEnvironment(error);
@@ -998,7 +998,7 @@ void tst_document::print_noDefaultPrinterSaysSoAndPrintsNothing()
     QCOMPARE(QFileInfo(queue.output).lastModified(), outputBefore);
 }
 
-void tst_document::print_saysWhyThePrintSystemTookNoJob_data()
+void DocumentTest::print_saysWhyThePrintSystemTookNoJob_data()
 {
     using Status = PrintSystem::Status;
     QTest::addColumn<Status>("lookup");  // the answer to which printer is the default
@@ -1048,7 +1048,7 @@ void tst_document::print_saysWhyThePrintSystemTookNoJob_data()
                            << 1;
 }
 
-void tst_document::print_saysWhyThePrintSystemTookNoJob()
+void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
 {
     QFETCH(PrintSystem::Status, lookup);
     QFETCH(PrintSystem::Status, job);
@@ -1083,14 +1083,14 @@ void tst_document::print_saysWhyThePrintSystemTookNoJob()
     }
 }
 
-void tst_document::print_realPrintSystemSaysWhyNothingPrinted_data()
+void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted_data()
 {
     QTest::addColumn<bool>("serviceDown"); // else the default queue refuses jobs
     QTest::newRow("queue refuses jobs") << false;
     QTest::newRow("print service down") << true;
 }
 
-void tst_document::print_realPrintSystemSaysWhyNothingPrinted()
+void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted()
 {
     QFETCH(bool, serviceDown);
     QString error;
@@ -1128,7 +1128,7 @@ void tst_document::print_realPrintSystemSaysWhyNothingPrinted()
     QCOMPARE(jobsOn(printerName, QStringLiteral("all")), jobsBefore);
 }
 
-void tst_document::printDocument_reportsAPrinterThatFails()
+void DocumentTest::printDocument_reportsAPrinterThatFails()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1153,7 +1153,7 @@ void tst_document::printDocument_reportsAPrinterThatFails()
 
 // ---- Links ----------------------------------------------------------------------------------
 
-void tst_document::links_onlyALeftPressOpens_data()
+void DocumentTest::links_onlyALeftPressOpens_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target"); // the text under the mouse
@@ -1178,7 +1178,7 @@ void tst_document::links_onlyALeftPressOpens_data()
     row("no address", "Your Heart Chakra is Open.", "Heart", "left press", "");
 }
 
-void tst_document::links_onlyALeftPressOpens()
+void DocumentTest::links_onlyALeftPressOpens()
 {
     QFETCH(QString, text);
     QFETCH(QString, target);
@@ -1211,7 +1211,7 @@ void tst_document::links_onlyALeftPressOpens()
         QTest::mouseRelease(viewport, button, {}, point); // nothing held for the next
 }
 
-void tst_document::links_anotherControlIsNotHandled()
+void DocumentTest::links_anotherControlIsNotHandled()
 {
     LinkWindow window;
     auto *other = new QTextEdit(window.owner.get());
@@ -1234,7 +1234,7 @@ void tst_document::links_anotherControlIsNotHandled()
     QCOMPARE(m_pages->urls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
 }
 
-void tst_document::links_attachmentsAreIndependent()
+void DocumentTest::links_attachmentsAreIndependent()
 {
     const QString text = QStringLiteral("Go to https://example.com/here please");
     const int link = int(text.indexOf(u"example"));
@@ -1276,7 +1276,7 @@ void tst_document::links_attachmentsAreIndependent()
     QCOMPARE(m_pages->urls.size(), 2);
 }
 
-void tst_document::links_followTheTextAndKeepItsLook()
+void DocumentTest::links_followTheTextAndKeepItsLook()
 {
     LinkWindow window;
     modRTB::AttachLinkDetection(window.control, window.owner.get());
@@ -1318,5 +1318,5 @@ void tst_document::links_followTheTextAndKeepItsLook()
              QStringLiteral("Forum www.example.com/x today\nor https://exa mple.org/a_(b)."));
 }
 
-QTEST_MAIN(tst_document)
+QTEST_MAIN(DocumentTest)
 #include "tst_document.moc"

@@ -244,7 +244,7 @@ private:
 
 } // namespace
 
-class tst_HistoryStore final : public QObject
+class HistoryStoreTest final : public QObject
 {
     Q_OBJECT
 
@@ -279,7 +279,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_HistoryStore::initTestCase()
+void HistoryStoreTest::initTestCase()
 {
     QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
     QVERIFY(m_home.isValid());
@@ -287,13 +287,13 @@ void tst_HistoryStore::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
 }
 
-void tst_HistoryStore::init()
+void HistoryStoreTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void tst_HistoryStore::recordedRunOf_takesTheTickedChakrasAndTheAskedQuestions()
+void HistoryStoreTest::recordedRunOf_takesTheTickedChakrasAndTheAskedQuestions()
 {
     modChakra tables;
     const RecordedRun run =
@@ -320,7 +320,7 @@ void tst_HistoryStore::recordedRunOf_takesTheTickedChakrasAndTheAskedQuestions()
     }
 }
 
-void tst_HistoryStore::record_wholeRun_comesBackField_byField()
+void HistoryStoreTest::record_wholeRun_comesBackField_byField()
 {
     RecordedRun run = wholeRun(at(6, 15));
     QCOMPARE(run.answers.size(), 56);
@@ -341,7 +341,7 @@ void tst_HistoryStore::record_wholeRun_comesBackField_byField()
     QCOMPARE(store.run(run.id + 1).id, 0);
 }
 
-void tst_HistoryStore::runs_newestFirst_withoutAnswers()
+void HistoryStoreTest::runs_newestFirst_withoutAnswers()
 {
     HistoryStore store(path());
     QCOMPARE(store.open(), HistoryStore::Status::Ok);
@@ -363,7 +363,7 @@ void tst_HistoryStore::runs_newestFirst_withoutAnswers()
     QVERIFY(runs[1].id > runs[2].id);
 }
 
-void tst_HistoryStore::remove_takesTheRunsWithTheirRows()
+void HistoryStoreTest::remove_takesTheRunsWithTheirRows()
 {
     HistoryStore store(path());
     QCOMPARE(store.open(), HistoryStore::Status::Ok);
@@ -384,7 +384,7 @@ void tst_HistoryStore::remove_takesTheRunsWithTheirRows()
     QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM answers")), QStringLiteral("56"));
 }
 
-void tst_HistoryStore::keepHistory_onByDefault_keptInTheFile()
+void HistoryStoreTest::keepHistory_onByDefault_keptInTheFile()
 {
     {
         HistoryStore store(path());
@@ -405,7 +405,7 @@ void tst_HistoryStore::keepHistory_onByDefault_keptInTheFile()
     QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("config"))));
 }
 
-void tst_HistoryStore::newFile_privateFolderAndFiles()
+void HistoryStoreTest::newFile_privateFolderAndFiles()
 {
     // Whatever the umask lets through, the history is the user's alone.
     const mode_t savedMask = ::umask(0);
@@ -424,7 +424,7 @@ void tst_HistoryStore::newFile_privateFolderAndFiles()
     QCOMPARE(modeOf(file + QStringLiteral("-shm")), 0600);
 }
 
-void tst_HistoryStore::open_logsAhead_withNormalSync()
+void HistoryStoreTest::open_logsAhead_withNormalSync()
 {
     HistoryStore store(path());
     QCOMPARE(store.open(), HistoryStore::Status::Ok);
@@ -440,7 +440,7 @@ void tst_HistoryStore::open_logsAhead_withNormalSync()
     QCOMPARE(query.value(0).toInt(), 1);
 }
 
-void tst_HistoryStore::schema_isTheFixture()
+void HistoryStoreTest::schema_isTheFixture()
 {
     const QString fromFixture = m_dir->filePath(QStringLiteral("fixture.sqlite"));
     QVERIFY(makeFromFixture(fromFixture));
@@ -463,7 +463,7 @@ void tst_HistoryStore::schema_isTheFixture()
              QString::number(HistoryStore::SchemaVersion));
 }
 
-void tst_HistoryStore::open_fileFromTheVersion1Fixture()
+void HistoryStoreTest::open_fileFromTheVersion1Fixture()
 {
     QVERIFY(makeFromFixture(path()));
     const RecordedRun run = wholeRun(at(6, 15));
@@ -475,7 +475,7 @@ void tst_HistoryStore::open_fileFromTheVersion1Fixture()
     QCOMPARE(store.run(runs[0].id).answers.size(), 56);
 }
 
-void tst_HistoryStore::open_newerFile_refusedAndUntouched()
+void HistoryStoreTest::open_newerFile_refusedAndUntouched()
 {
     QVERIFY(makeFromFixture(path(), 2));
     const QByteArray bytes = bytesOf(path());
@@ -494,7 +494,7 @@ void tst_HistoryStore::open_newerFile_refusedAndUntouched()
              QStringList{QStringLiteral("history.sqlite")});
 }
 
-void tst_HistoryStore::open_badFile_unreadable_movedAsideWhole_data()
+void HistoryStoreTest::open_badFile_unreadable_movedAsideWhole_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("text file") << "text";
@@ -505,7 +505,7 @@ void tst_HistoryStore::open_badFile_unreadable_movedAsideWhole_data()
     QTest::newRow("a folder at its place") << "folder";
 }
 
-void tst_HistoryStore::open_badFile_unreadable_movedAsideWhole()
+void HistoryStoreTest::open_badFile_unreadable_movedAsideWhole()
 {
     QFETCH(QString, kind);
     if (kind == QLatin1String("text")) {
@@ -572,7 +572,7 @@ void tst_HistoryStore::open_badFile_unreadable_movedAsideWhole()
     }
 }
 
-void tst_HistoryStore::moveAside_nameTaken_replacesNothing()
+void HistoryStoreTest::moveAside_nameTaken_replacesNothing()
 {
     QVERIFY(writeBytes(path(), "not a database"));
     // Earlier files under the dated names of this second and the next two, and a log under
@@ -597,7 +597,7 @@ void tst_HistoryStore::moveAside_nameTaken_replacesNothing()
         QCOMPARE(bytesOf(file), file.toUtf8());
 }
 
-void tst_HistoryStore::record_refusedWrite_writeFailed_data()
+void HistoryStoreTest::record_refusedWrite_writeFailed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("full disk") << "full";
@@ -607,7 +607,7 @@ void tst_HistoryStore::record_refusedWrite_writeFailed_data()
     QTest::newRow("file held by another program") << "locked";
 }
 
-void tst_HistoryStore::record_refusedWrite_writeFailed()
+void HistoryStoreTest::record_refusedWrite_writeFailed()
 {
     QFETCH(QString, kind);
     QVERIFY(makeRealHistory(path(), 1));
@@ -670,7 +670,7 @@ void tst_HistoryStore::record_refusedWrite_writeFailed()
     QCOMPARE(reader.runs().size(), 2);
 }
 
-void tst_HistoryStore::csvField_quotesOnlyWhatNeedsIt_data()
+void HistoryStoreTest::csvField_quotesOnlyWhatNeedsIt_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QByteArray>("csv");
@@ -685,14 +685,14 @@ void tst_HistoryStore::csvField_quotesOnlyWhatNeedsIt_data()
                                          "e \xe0\xa4\xa8");
 }
 
-void tst_HistoryStore::csvField_quotesOnlyWhatNeedsIt()
+void HistoryStoreTest::csvField_quotesOnlyWhatNeedsIt()
 {
     QFETCH(QString, field);
     QFETCH(QByteArray, csv);
     QCOMPARE(csvField(field), csv);
 }
 
-void tst_HistoryStore::historyCsv_rowPerRunAndChakra()
+void HistoryStoreTest::historyCsv_rowPerRunAndChakra()
 {
     RecordedRun first;
     first.moment = at(6, 15).toUTC();
@@ -711,7 +711,7 @@ void tst_HistoryStore::historyCsv_rowPerRunAndChakra()
     QCOMPARE(historyCsv({}), QByteArray("moment,chakra,tally,state\r\n"));
 }
 
-void tst_HistoryStore::defaultPath_underTheUsersDataFolder()
+void HistoryStoreTest::defaultPath_underTheUsersDataFolder()
 {
     const QString savedName = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("lotuswheel"));
@@ -720,5 +720,5 @@ void tst_HistoryStore::defaultPath_underTheUsersDataFolder()
     QCOMPARE(path, m_home.filePath(QStringLiteral("data/lotuswheel/history.sqlite")));
 }
 
-QTEST_GUILESS_MAIN(tst_HistoryStore)
+QTEST_GUILESS_MAIN(HistoryStoreTest)
 #include "tst_history_store.moc"

@@ -202,7 +202,7 @@ std::pair<modChakra, Scores> scoredRun(const QList<int> &keyed)
 }
 } // namespace
 
-class TestResult final : public QObject
+class ResultTest final : public QObject
 {
     Q_OBJECT
 
@@ -246,14 +246,14 @@ private slots:
     void chart_placesInTwips();
 };
 
-void TestResult::openingHeadings_data()
+void ResultTest::openingHeadings_data()
 {
     QTest::addColumn<int>("chakra");
     for (int c = 0; c < 7; ++c)
         QTest::addRow("%s", qPrintable(chakraWords[c])) << c;
 }
 
-void TestResult::openingHeadings()
+void ResultTest::openingHeadings()
 {
     QFETCH(int, chakra);
     const QString expected = QStringLiteral("This Chakra needs to be opened\r\n\r\nTo open ") +
@@ -261,7 +261,7 @@ void TestResult::openingHeadings()
     QCOMPARE(filledCatalogue().strOpeningHeadings[chakra], expected);
 }
 
-void TestResult::remedies_data()
+void ResultTest::remedies_data()
 {
     QTest::addColumn<int>("chakra");
     QTest::addColumn<int>("parts");
@@ -269,7 +269,7 @@ void TestResult::remedies_data()
         QTest::addRow("%s", qPrintable(chakraWords[c])) << c << (c == 0 ? 2 : 3);
 }
 
-void TestResult::remedies()
+void ResultTest::remedies()
 {
     QFETCH(int, chakra);
     QFETCH(int, parts);
@@ -295,7 +295,7 @@ void TestResult::remedies()
              qPrintable(pieces.last()));
 }
 
-void TestResult::rootRemedy_isHandPositionThenChant()
+void ResultTest::rootRemedy_isHandPositionThenChant()
 {
     QCOMPARE(filledCatalogue().strRemedies[0],
              QStringLiteral("Touch the tips of your thumb and index together. Concentrate on the "
@@ -303,7 +303,7 @@ void TestResult::rootRemedy_isHandPositionThenChant()
                             "\r\n\r\nChant the sound LAM.\r\n\r\n"));
 }
 
-void TestResult::displayNames()
+void ResultTest::displayNames()
 {
     const ChakraCatalogue cat = filledCatalogue();
     const QStringList names(cat.strChakraNames.begin(), cat.strChakraNames.end());
@@ -313,7 +313,7 @@ void TestResult::displayNames()
                                  "Crown Chakra (Sahasrara)", ""}));
 }
 
-void TestResult::singleTexts_haveNoStrayWhitespace()
+void ResultTest::singleTexts_haveNoStrayWhitespace()
 {
     // Only Root's OverActive text ends in a space; it is kept, as the text always had it.
     const ChakraCatalogue cat = filledCatalogue();
@@ -335,7 +335,7 @@ void TestResult::singleTexts_haveNoStrayWhitespace()
     QVERIFY(cat.strOverActiveTexts[0].endsWith(QStringLiteral("physical and violent. ")));
 }
 
-void TestResult::intro_paragraphsSeparatedByCrCrLfCrLf()
+void ResultTest::intro_paragraphsSeparatedByCrCrLfCrLf()
 {
     const QString intro = filledCatalogue().strChakraIntro;
     const QString first = ChakraCatalogue::introFirstParagraph();
@@ -350,7 +350,7 @@ void TestResult::intro_paragraphsSeparatedByCrCrLfCrLf()
     QCOMPARE(intro.count(QLatin1Char('\n')), 2);
 }
 
-void TestResult::introCaption_spacesBetweenParagraphs()
+void ResultTest::introCaption_spacesBetweenParagraphs()
 {
     // The caption over the result shows the introduction on one line: 110 spaces stand where
     // the paragraph breaks are, and nothing else differs.
@@ -373,7 +373,7 @@ void TestResult::introCaption_spacesBetweenParagraphs()
     QCOMPARE(caption, pinnedIntro.replace(QStringLiteral("\r\r\n\r\n"), QString(110, u' ')));
 }
 
-void TestResult::fill_leavesSlotSevenEmptyAndRefillsIdentically()
+void ResultTest::fill_leavesSlotSevenEmptyAndRefillsIdentically()
 {
     const ChakraCatalogue once = filledCatalogue();
     for (const auto &table : allTables(once))
@@ -398,7 +398,7 @@ void TestResult::fill_leavesSlotSevenEmptyAndRefillsIdentically()
     QCOMPARE(stale.strChakraIntro, once.strChakraIntro);
 }
 
-void TestResult::stateOfTally_data()
+void ResultTest::stateOfTally_data()
 {
     QTest::addColumn<int>("tally");
     QTest::addColumn<int>("state");
@@ -420,7 +420,7 @@ void TestResult::stateOfTally_data()
     QTest::newRow("9") << 9 << over << overPhrase;
 }
 
-void TestResult::stateOfTally()
+void ResultTest::stateOfTally()
 {
     QFETCH(int, tally);
     QFETCH(int, state);
@@ -430,7 +430,7 @@ void TestResult::stateOfTally()
     QCOMPARE(statePhrase(actual), phrase);
 }
 
-void TestResult::scoreTestRun_data()
+void ResultTest::scoreTestRun_data()
 {
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QString>("answering");
@@ -469,7 +469,7 @@ void TestResult::scoreTestRun_data()
         << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
 }
 
-void TestResult::scoreTestRun()
+void ResultTest::scoreTestRun()
 {
     QFETCH(QList<int>, ticked);
     QFETCH(QString, answering);
@@ -506,7 +506,7 @@ void TestResult::scoreTestRun()
     QCOMPARE(toList(scores), expected);
 }
 
-void TestResult::scoreTestRun_addsToExistingTallies()
+void ResultTest::scoreTestRun_addsToExistingTallies()
 {
     modChakra run = bankRun({0});
     answerKeyed(run, {3, 0, 0, 0, 0, 0, 0});
@@ -515,7 +515,7 @@ void TestResult::scoreTestRun_addsToExistingTallies()
     QCOMPARE(toList(scores), (QList<int>{4, 2, 0, 0, 0, 0, 0, 0}));
 }
 
-void TestResult::scoreTestRun_questionOutsideBankCountsNothing()
+void ResultTest::scoreTestRun_questionOutsideBankCountsNothing()
 {
     modChakra run;
     run.intQuestionOrder = {-1, 56, 63, 55, 0};
@@ -528,7 +528,7 @@ void TestResult::scoreTestRun_questionOutsideBankCountsNothing()
     QCOMPARE(toList(scores), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0}));
 }
 
-void TestResult::appendRuns_lineBreaks_data()
+void ResultTest::appendRuns_lineBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("blocks");
@@ -541,7 +541,7 @@ void TestResult::appendRuns_lineBreaks_data()
     QTest::newRow("no break") << QStringLiteral("A B") << QStringList{"A B"};
 }
 
-void TestResult::appendRuns_lineBreaks()
+void ResultTest::appendRuns_lineBreaks()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, blocks);
@@ -553,7 +553,7 @@ void TestResult::appendRuns_lineBreaks()
     QCOMPARE(actual, blocks);
 }
 
-void TestResult::appendRuns_unsetFieldsCarryOver()
+void ResultTest::appendRuns_unsetFieldsCarryOver()
 {
     using namespace RichTextColours;
     const auto doc = render({
@@ -568,7 +568,7 @@ void TestResult::appendRuns_unsetFieldsCarryOver()
                                             "[regular maroon]d[bold maroon]e"}));
 }
 
-void TestResult::appendRuns_keepsCursorFont()
+void ResultTest::appendRuns_keepsCursorFont()
 {
     QTextDocument doc;
     QTextCursor cursor(&doc);
@@ -590,7 +590,7 @@ void TestResult::appendRuns_keepsCursorFont()
     QCOMPARE(fragments, 2);
 }
 
-void TestResult::resultText_data()
+void ResultTest::resultText_data()
 {
     // keyed: per chakra how many answers match, -1 for an unticked chakra. states: one letter
     // per ticked chakra in index order: U UnderActive, O Open, V OverActive.
@@ -603,7 +603,7 @@ void TestResult::resultText_data()
     QTest::newRow("all seven") << QList<int>{2, 5, 8, 0, 3, 6, 4} << "UOVUOVO";
 }
 
-void TestResult::resultText()
+void ResultTest::resultText()
 {
     QFETCH(QList<int>, keyed);
     QFETCH(QString, states);
@@ -634,7 +634,7 @@ void TestResult::resultText()
     QCOMPARE(styleLines(*doc), expected.lines());
 }
 
-void TestResult::documentText_data()
+void ResultTest::documentText_data()
 {
     QTest::addColumn<QList<int>>("keyed");
     QTest::addColumn<QString>("states");
@@ -643,7 +643,7 @@ void TestResult::documentText_data()
     QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
 }
 
-void TestResult::documentText()
+void ResultTest::documentText()
 {
     QFETCH(QList<int>, keyed);
     QFETCH(QString, states);
@@ -677,7 +677,7 @@ void TestResult::documentText()
     }
 }
 
-void TestResult::documentText_composingTwiceGivesTheSame()
+void ResultTest::documentText_composingTwiceGivesTheSame()
 {
     ChakraCatalogue cat = filledCatalogue();
     const auto [run, scores] = scoredRun({1, 4, 7, 0, 5, 8, 2});
@@ -688,7 +688,7 @@ void TestResult::documentText_composingTwiceGivesTheSame()
     QCOMPARE(styleLines(*render(second)), styleLines(*render(first)));
 }
 
-void TestResult::barForTally_data()
+void ResultTest::barForTally_data()
 {
     QTest::addColumn<int>("tally");
     QTest::addColumn<bool>("visible");
@@ -706,7 +706,7 @@ void TestResult::barForTally_data()
     QTest::newRow("8: full") << 8 << true << 100 << 1995.0 << 750.0;
 }
 
-void TestResult::barForTally()
+void ResultTest::barForTally()
 {
     QFETCH(int, tally);
     QFETCH(bool, visible);
@@ -724,7 +724,7 @@ void TestResult::barForTally()
     QCOMPARE(bar->top + bar->height, 2745.0);
 }
 
-void TestResult::barForTally_scalesFromCurrentHeight()
+void ResultTest::barForTally_scalesFromCurrentHeight()
 {
     // Only a fresh form's bar is 1995 high; the top still counts from the designed height.
     const std::optional<BarChart::BarGeometry> bar = BarChart::barForTally(4, 1000.0);
@@ -733,7 +733,7 @@ void TestResult::barForTally_scalesFromCurrentHeight()
     QCOMPARE(bar->top, 2245.0);
 }
 
-void TestResult::percentOfTally_ignoresRoundingMode()
+void ResultTest::percentOfTally_ignoresRoundingMode()
 {
     const QList<int> expected = {12, 25, 38, 50, 62, 75, 88, 100};
     const int savedMode = std::fegetround();
@@ -747,7 +747,7 @@ void TestResult::percentOfTally_ignoresRoundingMode()
     }
 }
 
-void TestResult::catalogue_matchesThePinnedTexts()
+void ResultTest::catalogue_matchesThePinnedTexts()
 {
     const ChakraCatalogue cat = filledCatalogue();
     const QMap<QString, const std::array<QString, 8> *> tables{
@@ -768,7 +768,7 @@ void TestResult::catalogue_matchesThePinnedTexts()
     }
 }
 
-void TestResult::chakraTable_namesAndColours()
+void ResultTest::chakraTable_namesAndColours()
 {
     // The selection form's captions, the texts, the chart's captions and colours and the
     // icon's petals all read this one table.
@@ -787,7 +787,7 @@ void TestResult::chakraTable_namesAndColours()
     }
 }
 
-void TestResult::chart_placesInTwips()
+void ResultTest::chart_placesInTwips()
 {
     // As the form was designed: bars 870 twips apart; some captions start left of their bar.
     const QList<double> barLefts{480, 1350, 2220, 3090, 3960, 4830, 5700};
@@ -808,5 +808,5 @@ void TestResult::chart_placesInTwips()
     QCOMPARE(BarChart::BaselineTo.x, 6480.0);
 }
 
-QTEST_MAIN(TestResult)
+QTEST_MAIN(ResultTest)
 #include "tst_result.moc"

@@ -91,7 +91,7 @@ enum class LeftLock { Folder, Garbage, HeldHere, HeldByLiveProcess, LeftByDeadPr
 
 Q_DECLARE_METATYPE(LeftLock)
 
-class TestUpdate final : public QObject
+class UpdateTest final : public QObject
 {
     Q_OBJECT
 
@@ -145,14 +145,14 @@ private:
     QProcess m_sleeper;
 };
 
-void TestUpdate::initTestCase()
+void UpdateTest::initTestCase()
 {
     QVERIFY(m_configHome.isValid());
     // Qt reads the configuration home once per process, so it is set before any QSettings.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
 }
 
-void TestUpdate::init()
+void UpdateTest::init()
 {
     // A fresh settings name per test keeps every test on a file of its own.
     m_settingsName = QStringLiteral("reminder-%1").arg(++m_runNumber);
@@ -160,7 +160,7 @@ void TestUpdate::init()
     m_pages.emplace();
 }
 
-void TestUpdate::cleanup()
+void UpdateTest::cleanup()
 {
     m_heldLock.reset();
     if (m_sleeper.state() != QProcess::NotRunning) {
@@ -171,17 +171,17 @@ void TestUpdate::cleanup()
     QCOMPARE(m_prompts.saveDialogs, 0);
 }
 
-QString TestUpdate::confPath() const
+QString UpdateTest::confPath() const
 {
     return m_configHome.path() + QLatin1Char('/') + m_settingsName + QStringLiteral(".conf");
 }
 
-void TestUpdate::runReminder(const QLocale &locale)
+void UpdateTest::runReminder(const QLocale &locale)
 {
     UpdateReminder(m_prompts, m_clock, m_settingsName, locale).RemindOfUpdate();
 }
 
-QString TestUpdate::storedText() const
+QString UpdateTest::storedText() const
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_settingsName);
     return DecodeSetting(
@@ -190,7 +190,7 @@ QString TestUpdate::storedText() const
 }
 
 // What QLockFile writes into a lock it holds, as if the given process held it.
-QByteArray TestUpdate::lockTextFor(qint64 pid, const QString &appName) const
+QByteArray UpdateTest::lockTextFor(qint64 pid, const QString &appName) const
 {
     const QString scratch = m_configHome.path() + QStringLiteral("/scratch.lock");
     QLockFile lock(scratch);
@@ -207,7 +207,7 @@ QByteArray TestUpdate::lockTextFor(qint64 pid, const QString &appName) const
     return lines.join('\n');
 }
 
-qint64 TestUpdate::startSleeper()
+qint64 UpdateTest::startSleeper()
 {
     m_sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     return m_sleeper.waitForStarted() ? m_sleeper.processId() : 0;
@@ -215,7 +215,7 @@ qint64 TestUpdate::startSleeper()
 
 // --- The codec -------------------------------------------------------------------------------
 
-void TestUpdate::encodeSetting_data()
+void UpdateTest::encodeSetting_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("encoded");
@@ -236,14 +236,14 @@ void TestUpdate::encodeSetting_data()
         << QString::fromLatin1("\xCD\xCE");
 }
 
-void TestUpdate::encodeSetting()
+void UpdateTest::encodeSetting()
 {
     QFETCH(QString, plain);
     QFETCH(QString, encoded);
     QCOMPARE(EncodeSetting(plain), encoded);
 }
 
-void TestUpdate::decodeSetting_data()
+void UpdateTest::decodeSetting_data()
 {
     QTest::addColumn<QString>("encoded");
     QTest::addColumn<QString>("plain");
@@ -261,14 +261,14 @@ void TestUpdate::decodeSetting_data()
         << QStringLiteral("ab");
 }
 
-void TestUpdate::decodeSetting()
+void UpdateTest::decodeSetting()
 {
     QFETCH(QString, encoded);
     QFETCH(QString, plain);
     QCOMPARE(DecodeSetting(encoded), plain);
 }
 
-void TestUpdate::storableCharactersSurviveTheCodec()
+void UpdateTest::storableCharactersSurviveTheCodec()
 {
     // Codes 0 to 170 are exactly those whose shift stays within a byte.
     for (int code = 0; code <= 0xFF; ++code) {
@@ -280,7 +280,7 @@ void TestUpdate::storableCharactersSurviveTheCodec()
 
 // --- The text form of the moment -------------------------------------------------------------
 
-void TestUpdate::momentText_data()
+void UpdateTest::momentText_data()
 {
     QTest::addColumn<QString>("localeName");
     QTest::addColumn<QDateTime>("moment");
@@ -304,7 +304,7 @@ void TestUpdate::momentText_data()
     QTest::newRow("ar_EG") << "ar_EG" << morning << "2024-03-07 09:05:03";
 }
 
-void TestUpdate::momentText()
+void UpdateTest::momentText()
 {
     QFETCH(QString, localeName);
     QFETCH(QDateTime, moment);
@@ -317,7 +317,7 @@ void TestUpdate::momentText()
     QCOMPARE(*back, toTheSecond(moment));
 }
 
-void TestUpdate::everyLocaleReadsBackWhatItWrote_data()
+void UpdateTest::everyLocaleReadsBackWhatItWrote_data()
 {
     QTest::addColumn<QLocale>("locale");
     const auto locales =
@@ -326,7 +326,7 @@ void TestUpdate::everyLocaleReadsBackWhatItWrote_data()
         QTest::newRow(qPrintable(locale.name())) << locale;
 }
 
-void TestUpdate::everyLocaleReadsBackWhatItWrote()
+void UpdateTest::everyLocaleReadsBackWhatItWrote()
 {
     QFETCH(QLocale, locale);
     // Midnight and noon trip up 12-hour clocks; day 31 and month 12 catch swapped fields; the
@@ -348,7 +348,7 @@ void TestUpdate::everyLocaleReadsBackWhatItWrote()
 
 // --- The reminder ----------------------------------------------------------------------------
 
-void TestUpdate::firstRun_storesNowWithoutPrompt()
+void UpdateTest::firstRun_storesNowWithoutPrompt()
 {
     const QDateTime now = at(2024, 3, 7, 9, 5, 3).addMSecs(750);
     m_clock.set({now});
@@ -363,7 +363,7 @@ void TestUpdate::firstRun_storesNowWithoutPrompt()
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), toTheSecond(now));
 }
 
-void TestUpdate::firstRun_writesExactBytes()
+void UpdateTest::firstRun_writesExactBytes()
 {
     m_clock.set({at(2024, 3, 7, 9, 5, 3)});
     runReminder();
@@ -380,7 +380,7 @@ void TestUpdate::firstRun_writesExactBytes()
     QCOMPARE(contentOf(confPath()), expected);
 }
 
-void TestUpdate::schedule_data()
+void UpdateTest::schedule_data()
 {
     QTest::addColumn<QDateTime>("stored");
     // Successive clock readings: the two day counts, then the moment stored after the answer.
@@ -421,7 +421,7 @@ void TestUpdate::schedule_data()
         << true;
 }
 
-void TestUpdate::schedule()
+void UpdateTest::schedule()
 {
     QFETCH(QDateTime, stored);
     QFETCH(QList<QDateTime>, readings);
@@ -447,7 +447,7 @@ void TestUpdate::schedule()
     QVERIFY(m_pages->urls.isEmpty());
 }
 
-void TestUpdate::answer_data()
+void UpdateTest::answer_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QList<QUrl>>("opened");
@@ -457,7 +457,7 @@ void TestUpdate::answer_data()
     QTest::newRow("box closed without an answer") << 0 << QList<QUrl>();
 }
 
-void TestUpdate::answer()
+void UpdateTest::answer()
 {
     QFETCH(int, answer);
     QFETCH(QList<QUrl>, opened);
@@ -482,7 +482,7 @@ void TestUpdate::answer()
     QCOMPARE(m_prompts.calls.size(), 1);
 }
 
-void TestUpdate::reminderFollowsLocale_data()
+void UpdateTest::reminderFollowsLocale_data()
 {
     QTest::addColumn<QString>("localeName");
     QTest::addColumn<QString>("text");
@@ -497,7 +497,7 @@ void TestUpdate::reminderFollowsLocale_data()
                            << "2024-03-07 09:05:03";
 }
 
-void TestUpdate::reminderFollowsLocale()
+void UpdateTest::reminderFollowsLocale()
 {
     QFETCH(QString, localeName);
     QFETCH(QString, text);
@@ -518,7 +518,7 @@ void TestUpdate::reminderFollowsLocale()
     QCOMPARE(m_prompts.calls.size(), 1);
 }
 
-void TestUpdate::unreadableValue_countsAsFirstRun_data()
+void UpdateTest::unreadableValue_countsAsFirstRun_data()
 {
     QTest::addColumn<QByteArray>("file");
 
@@ -541,7 +541,7 @@ void TestUpdate::unreadableValue_countsAsFirstRun_data()
     QTest::newRow("random bytes") << noise;
 }
 
-void TestUpdate::unreadableValue_countsAsFirstRun()
+void UpdateTest::unreadableValue_countsAsFirstRun()
 {
     QFETCH(QByteArray, file);
     QVERIFY(writeFile(confPath(), file));
@@ -555,7 +555,7 @@ void TestUpdate::unreadableValue_countsAsFirstRun()
     QCOMPARE(ReminderRule::parseMoment(storedText(), QLocale::c()), now);
 }
 
-void TestUpdate::countsByTheStoredDate_data()
+void UpdateTest::countsByTheStoredDate_data()
 {
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QString>("localeName");
@@ -588,7 +588,7 @@ void TestUpdate::countsByTheStoredDate_data()
                                     << "hello there" << QDate();
 }
 
-void TestUpdate::countsByTheStoredDate()
+void UpdateTest::countsByTheStoredDate()
 {
     QFETCH(QByteArray, zone);
     QFETCH(QString, localeName);
@@ -615,7 +615,7 @@ void TestUpdate::countsByTheStoredDate()
     QCOMPARE(m_prompts.calls.size(), date.isValid() ? 1 : 0);
 }
 
-void TestUpdate::lockedSettings_startUpGoesOn_data()
+void UpdateTest::lockedSettings_startUpGoesOn_data()
 {
     QTest::addColumn<LeftLock>("leftLock");
     // Whether the lock is taken over, so that the reminder asks and stores as usual.
@@ -628,7 +628,7 @@ void TestUpdate::lockedSettings_startUpGoesOn_data()
     QTest::newRow("left by a process that has ended") << LeftLock::LeftByDeadProcess << true;
 }
 
-void TestUpdate::lockedSettings_startUpGoesOn()
+void UpdateTest::lockedSettings_startUpGoesOn()
 {
     QFETCH(LeftLock, leftLock);
     QFETCH(bool, stored);
@@ -692,7 +692,7 @@ void TestUpdate::lockedSettings_startUpGoesOn()
     QCOMPARE(QFileInfo::exists(confPath()), stored);
 }
 
-void TestUpdate::settingsPathIsFolder_noPromptNoCrash()
+void UpdateTest::settingsPathIsFolder_noPromptNoCrash()
 {
     QVERIFY(QDir().mkpath(confPath()));
     m_clock.set({at(2024, 3, 1, 10, 0)});
@@ -704,10 +704,10 @@ void TestUpdate::settingsPathIsFolder_noPromptNoCrash()
     QVERIFY(QFileInfo(confPath()).isDir());
 }
 
-void TestUpdate::defaultSettingsName_isExecutableBaseName()
+void UpdateTest::defaultSettingsName_isExecutableBaseName()
 {
     QCOMPARE(UpdateReminder::defaultSettingsName(), QStringLiteral("tst_update"));
 }
 
-QTEST_MAIN(TestUpdate)
+QTEST_MAIN(UpdateTest)
 #include "tst_update.moc"

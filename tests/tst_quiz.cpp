@@ -70,7 +70,7 @@ void takeSteps(frmQuestions *wizard, const QString &steps)
 }
 } // namespace
 
-class TestSubsystemTest final : public QObject
+class QuizTest final : public QObject
 {
     Q_OBJECT
 
@@ -103,12 +103,12 @@ private slots:
     void wizard_controlsDescribeTheQuestionOnScreen();
 };
 
-void TestSubsystemTest::cleanup()
+void QuizTest::cleanup()
 {
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
-void TestSubsystemTest::bank_textsAndKeysExact_data()
+void QuizTest::bank_textsAndKeysExact_data()
 {
     QTest::addColumn<int>("q");
     QTest::addColumn<QString>("text");
@@ -125,7 +125,7 @@ void TestSubsystemTest::bank_textsAndKeysExact_data()
     QTest::newRow("spare slot") << 56 << "" << "";
 }
 
-void TestSubsystemTest::bank_textsAndKeysExact()
+void QuizTest::bank_textsAndKeysExact()
 {
     QFETCH(int, q);
     QFETCH(QString, text);
@@ -137,7 +137,7 @@ void TestSubsystemTest::bank_textsAndKeysExact()
     QCOMPARE(chakra.strAnswerKeys[q], key);
 }
 
-void TestSubsystemTest::bank_yesKeysPerChakra()
+void QuizTest::bank_yesKeysPerChakra()
 {
     modChakra chakra;
     chakra.LoadQuestionBank();
@@ -152,7 +152,7 @@ void TestSubsystemTest::bank_yesKeysPerChakra()
     QCOMPARE(yes, (QList<int>{4, 4, 5, 4, 4, 4, 4}));
 }
 
-void TestSubsystemTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
+void QuizTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
 {
     ScriptedRandom random;
     for (int mask = 1; mask < 128; ++mask) {
@@ -191,7 +191,7 @@ void TestSubsystemTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
     }
 }
 
-void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
+void QuizTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
 {
     QTest::addColumn<int>("mask");
     QTest::addColumn<QList<int>>("draws");
@@ -220,7 +220,7 @@ void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
                       35, 2,  25, 48, 15, 38, 5,  28, 51, 18, 41, 8,  31, 54, 21, 44, 11, 34};
 }
 
-void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
+void QuizTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
 {
     QFETCH(int, mask);
     QFETCH(QList<int>, draws);
@@ -235,7 +235,7 @@ void TestSubsystemTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
     QCOMPARE(asInts(chakra.intQuestionOrder), order + QList<int>{0});
 }
 
-void TestSubsystemTest::shuffle_drawsNeverLeaveOneToN()
+void QuizTest::shuffle_drawsNeverLeaveOneToN()
 {
     // The largest float below 1 must still give N, and values a faulty source might return
     // (1, above 1, below 0) are drawn again rather than stored.
@@ -249,7 +249,7 @@ void TestSubsystemTest::shuffle_drawsNeverLeaveOneToN()
     QCOMPARE(asInts(chakra.intQuestionOrder), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
 }
 
-void TestSubsystemTest::shuffle_noTickKeepsTheEarlierRunButItsKeys()
+void QuizTest::shuffle_noTickKeepsTheEarlierRunButItsKeys()
 {
     modChakra chakra;
     ScriptedRandom random;
@@ -272,7 +272,7 @@ void TestSubsystemTest::shuffle_noTickKeepsTheEarlierRunButItsKeys()
     QCOMPARE(chakra.strAnswers[0], QStringLiteral("No"));
 }
 
-void TestSubsystemTest::startTest_noTickShowsTheMessageAndStays()
+void QuizTest::startTest_noTickShowsTheMessageAndStays()
 {
     ProgramFixture f;
     frmMain *form = f.program->form<frmMain>();
@@ -287,7 +287,7 @@ void TestSubsystemTest::startTest_noTickShowsTheMessageAndStays()
     QVERIFY(!f.program->forms.loaded<frmFarewell>());
 }
 
-void TestSubsystemTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
+void QuizTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
 {
     ProgramFixture f;
     frmMain *form = f.program->form<frmMain>();
@@ -309,7 +309,7 @@ void TestSubsystemTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
     delete form; // already unloaded; let it go now rather than at the next event loop
 }
 
-void TestSubsystemTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
+void QuizTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
 {
     // Input that is pending when START TEST begins is processed while the order is drawn.
     // Each command must wait for, or ignore, the half-built run.
@@ -352,7 +352,7 @@ void TestSubsystemTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
     delete form;
 }
 
-void TestSubsystemTest::selectionForm_leavingShowsTheFarewell_data()
+void QuizTest::selectionForm_leavingShowsTheFarewell_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("Exit button") << "button";
@@ -360,7 +360,7 @@ void TestSubsystemTest::selectionForm_leavingShowsTheFarewell_data()
     QTest::newRow("close box") << "close";
 }
 
-void TestSubsystemTest::selectionForm_leavingShowsTheFarewell()
+void QuizTest::selectionForm_leavingShowsTheFarewell()
 {
     QFETCH(QString, way);
     ProgramFixture f;
@@ -380,7 +380,7 @@ void TestSubsystemTest::selectionForm_leavingShowsTheFarewell()
     delete form;
 }
 
-void TestSubsystemTest::selectionForm_layoutAndTabOrder()
+void QuizTest::selectionForm_layoutAndTabOrder()
 {
     ProgramFixture f;
     frmMain *form = f.program->form<frmMain>();
@@ -408,7 +408,7 @@ void TestSubsystemTest::selectionForm_layoutAndTabOrder()
                        "individually or in any combination you feel comfortable.")));
 }
 
-void TestSubsystemTest::wizard_nextAndBack_data()
+void QuizTest::wizard_nextAndBack_data()
 {
     // Steps as takeSteps reads them, in a run of Root alone asked in bank order.
     QTest::addColumn<QString>("steps");
@@ -442,7 +442,7 @@ void TestSubsystemTest::wizard_nextAndBack_data()
                                         << QStringList{Y, O, e, e, e, e, e, e};
 }
 
-void TestSubsystemTest::wizard_nextAndBack()
+void QuizTest::wizard_nextAndBack()
 {
     QFETCH(QString, steps);
     QFETCH(QString, counter);
@@ -466,7 +466,7 @@ void TestSubsystemTest::wizard_nextAndBack()
     delete wizard;
 }
 
-void TestSubsystemTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
+void QuizTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
 {
     ProgramFixture f;
     modChakra &chakra = f.program->chakra;
@@ -487,7 +487,7 @@ void TestSubsystemTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
     delete wizard;
 }
 
-void TestSubsystemTest::wizard_layoutAndMenus()
+void QuizTest::wizard_layoutAndMenus()
 {
     ProgramFixture f;
     QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1)));
@@ -513,7 +513,7 @@ void TestSubsystemTest::wizard_layoutAndMenus()
     QCOMPARE(wizard->windowTitle(), QStringLiteral("Lotuswheel v1.95"));
 }
 
-void TestSubsystemTest::wizard_answeredByKeysAlone()
+void QuizTest::wizard_answeredByKeysAlone()
 {
     ProgramFixture f;
     QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1001)));
@@ -546,7 +546,7 @@ void TestSubsystemTest::wizard_answeredByKeysAlone()
     delete wizard;
 }
 
-void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen_data()
+void QuizTest::wizard_controlsDescribeTheQuestionOnScreen_data()
 {
     // Steps as takeSteps reads them.
     QTest::addColumn<QString>("steps");
@@ -559,7 +559,7 @@ void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen_data()
     QTest::newRow("menu next and back") << "N N N b" << 3;
 }
 
-void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen()
+void QuizTest::wizard_controlsDescribeTheQuestionOnScreen()
 {
     QFETCH(QString, steps);
     QFETCH(int, number);
@@ -585,5 +585,5 @@ void TestSubsystemTest::wizard_controlsDescribeTheQuestionOnScreen()
     delete wizard;
 }
 
-QTEST_MAIN(TestSubsystemTest)
-#include "tst_test.moc"
+QTEST_MAIN(QuizTest)
+#include "tst_quiz.moc"
