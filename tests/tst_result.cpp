@@ -1,12 +1,14 @@
 #include "DocumentPicture.h"
+#include "FinishedRun.h"
+#include "ScriptedRandom.h"
 #include "common/ChakraTable.h"
 #include "document/DocumentText.h"
-#include "run/modChakra.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
-#include "run/Scoring.h"
 #include "result/StyledRun.h"
+#include "run/Scoring.h"
+#include "run/modChakra.h"
 
 #include <QFile>
 #include <QMap>
@@ -18,8 +20,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <memory>
-#include <numeric>
-#include <random>
 
 using Scores = Tallies;
 
@@ -46,33 +46,6 @@ QList<std::array<QString, 8>> allTables(const ChakraCatalogue &cat)
             cat.strRemedies};
 }
 
-// A run of the real bank for the ticked chakras, asked in bank order, nothing answered yet.
-modChakra bankRun(const QList<int> &ticked)
-{
-    modChakra run;
-    run.LoadQuestionBank();
-    std::array<bool, modChakra::ChakraCount> boxes{};
-    for (int c : ticked)
-        boxes[c] = true;
-    run.selectChakras(boxes);
-
-    QList<qint16> order;
-    for (int c : ticked) {
-        for (int i = 0; i < 8; ++i)
-            order << qint16(8 * c + i);
-    }
-    const int n = int(order.size());
-    run.intQuestionOrder = order << 0; // the spare slot
-    run.strAskedQuestions = QList<QString>(n + 1);
-    run.strAskedAnswerKeys = QList<QString>(n + 1);
-    run.strAnswers = QList<QString>(n + 1);
-    for (int p = 0; p < n; ++p) {
-        run.strAskedQuestions[p] = run.strQuestions[order[p]];
-        run.strAskedAnswerKeys[p] = run.strAnswerKeys[order[p]];
-    }
-    return run;
-}
-
 QList<int> toList(const Scores &scores)
 {
     return QList<int>(scores.begin(), scores.end());
@@ -81,33 +54,6 @@ QList<int> toList(const Scores &scores)
 QString opposite(const QString &key)
 {
     return key == QLatin1String("Yes") ? QStringLiteral("No") : QStringLiteral("Yes");
-}
-
-// Answers the first keyed[c] questions of chakra c (in bank order) with their key and the rest
-// with the opposite.
-void answerKeyed(modChakra &run, const QList<int> &keyed)
-{
-    for (int p = 0; p < run.questionCount(); ++p) {
-        const int q = run.intQuestionOrder[p];
-        const QString &key = run.strAskedAnswerKeys[p];
-        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key : opposite(key);
-    }
-}
-
-// Moves the positions around, each keeping its question, key and answer.
-void shufflePositions(modChakra &run)
-{
-    const int n = run.questionCount();
-    QList<int> from(n);
-    std::iota(from.begin(), from.end(), 0);
-    std::shuffle(from.begin(), from.end(), std::mt19937(20240521));
-    const modChakra before = run;
-    for (int p = 0; p < n; ++p) {
-        run.intQuestionOrder[p] = before.intQuestionOrder[from[p]];
-        run.strAskedQuestions[p] = before.strAskedQuestions[from[p]];
-        run.strAskedAnswerKeys[p] = before.strAskedAnswerKeys[from[p]];
-        run.strAnswers[p] = before.strAnswers[from[p]];
-    }
 }
 
 // fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a line:
@@ -185,19 +131,12 @@ void addQuestionsAnswers(ExpectedLines &e, const modChakra &run)
     }
 }
 
-// A shuffled run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
+// A finished run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
 std::pair<modChakra, Scores> scoredRun(const QList<int> &keyed)
 {
-    QList<int> ticked;
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        if (keyed[c] >= 0)
-            ticked << c;
-    }
-    modChakra run = bankRun(ticked);
-    answerKeyed(run, keyed);
-    shufflePositions(run);
-    Scores scores{};
-    ScoreTestRun(run, scores);
+    modChakra run;
+    ScriptedRandom random;
+    const Scores scores = finishRun(run, random, keyed);
     return {run, scores};
 }
 } // namespace
@@ -432,61 +371,49 @@ void ResultTest::stateOfTally()
 
 void ResultTest::scoreTestRun_data()
 {
-    QTest::addColumn<QList<int>>("ticked");
+    // keyed: the finished run as finishRun builds it, in a drawn order; answering: every
+    // answer then replaced by that word, by the key in another case, or by none.
+    QTest::addColumn<QList<int>>("keyed");
     QTest::addColumn<QString>("answering");
-    QTest::addColumn<QList<int>>("keyed"); // per chakra, for "first keyed"
-    QTest::addColumn<bool>("shuffled");
     QTest::addColumn<QList<int>>("expected");
 
-    const QList<int> all = {0, 1, 2, 3, 4, 5, 6};
-    const QList<int> none;
+    const QList<int> all(7, 8);
     const QList<int> zeros(8, 0);
-    QTest::newRow("Root only, keyed")
-        << QList<int>{0} << "keyed" << none << false << QList<int>{8, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("Root only, keyed") << QList<int>{8, -1, -1, -1, -1, -1, -1} << "as built"
+                                      << QList<int>{8, 0, 0, 0, 0, 0, 0, 0};
     // Slot N is a spare holding question 0 (Root) with empty answer and key: it must not count.
     QTest::newRow("Crown only, keyed: Root stays 0")
-        << QList<int>{6} << "keyed" << none << false << QList<int>{0, 0, 0, 0, 0, 0, 8, 0};
-    QTest::newRow("all keyed") << all << "keyed" << none << false
-                               << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
-    QTest::newRow("all keyed, shuffled")
-        << all << "keyed" << none << true << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
-    QTest::newRow("all opposite") << all << "opposite" << none << true << zeros;
-    QTest::newRow("all Not Sure") << all << "Not Sure" << none << true << zeros;
-    QTest::newRow("all unanswered") << all << "unanswered" << none << true << zeros;
-    QTest::newRow("key in lower case") << all << "lower case" << none << true << zeros;
-    QTest::newRow("key in upper case") << all << "upper case" << none << true << zeros;
+        << QList<int>{-1, -1, -1, -1, -1, -1, 8} << "as built"
+        << QList<int>{0, 0, 0, 0, 0, 0, 8, 0};
+    QTest::newRow("all keyed") << all << "as built" << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
+    QTest::newRow("all opposite") << all << "opposite" << zeros;
+    QTest::newRow("all Not Sure") << all << "Not Sure" << zeros;
+    QTest::newRow("all unanswered") << all << "unanswered" << zeros;
+    QTest::newRow("key in lower case") << all << "lower case" << zeros;
+    QTest::newRow("key in upper case") << all << "upper case" << zeros;
     QTest::newRow("Yes throughout: Navel has five Yes keys")
-        << all << "Yes" << none << false << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
-    QTest::newRow("Yes throughout, shuffled")
-        << all << "Yes" << none << true << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
-    QTest::newRow("No throughout, shuffled")
-        << all << "No" << none << true << QList<int>{4, 4, 3, 4, 4, 4, 4, 0};
+        << all << "Yes" << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
+    QTest::newRow("No throughout") << all << "No" << QList<int>{4, 4, 3, 4, 4, 4, 4, 0};
     QTest::newRow("borders 2/3 and 5/6")
-        << QList<int>{0, 1, 3, 4} << "first keyed" << QList<int>{2, 3, 0, 5, 6, 0, 0} << true
-        << QList<int>{2, 3, 0, 5, 6, 0, 0, 0};
+        << QList<int>{2, 3, -1, 5, 6, -1, -1} << "as built" << QList<int>{2, 3, 0, 5, 6, 0, 0, 0};
     QTest::newRow("Sacral 2, Crown 7")
-        << QList<int>{1, 6} << "first keyed" << QList<int>{0, 2, 0, 0, 0, 0, 7} << true
-        << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
+        << QList<int>{-1, 2, -1, -1, -1, -1, 7} << "as built" << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
 }
 
 void ResultTest::scoreTestRun()
 {
-    QFETCH(QList<int>, ticked);
-    QFETCH(QString, answering);
     QFETCH(QList<int>, keyed);
-    QFETCH(bool, shuffled);
+    QFETCH(QString, answering);
     QFETCH(QList<int>, expected);
 
-    modChakra run = bankRun(ticked);
-    if (answering == QLatin1String("first keyed")) {
-        answerKeyed(run, keyed);
-    } else {
+    modChakra run;
+    ScriptedRandom random;
+    finishRun(run, random, keyed);
+    if (answering != QLatin1String("as built")) {
         for (int p = 0; p < run.questionCount(); ++p) {
             const QString &key = run.strAskedAnswerKeys[p];
             QString &answer = run.strAnswers[p];
-            if (answering == QLatin1String("keyed"))
-                answer = key;
-            else if (answering == QLatin1String("opposite"))
+            if (answering == QLatin1String("opposite"))
                 answer = opposite(key);
             else if (answering == QLatin1String("lower case"))
                 answer = key.toLower();
@@ -498,8 +425,6 @@ void ResultTest::scoreTestRun()
                 answer = answering;
         }
     }
-    if (shuffled)
-        shufflePositions(run);
 
     Scores scores{};
     ScoreTestRun(run, scores);
@@ -508,8 +433,9 @@ void ResultTest::scoreTestRun()
 
 void ResultTest::scoreTestRun_addsToExistingTallies()
 {
-    modChakra run = bankRun({0});
-    answerKeyed(run, {3, 0, 0, 0, 0, 0, 0});
+    modChakra run;
+    ScriptedRandom random;
+    finishRun(run, random, {3, -1, -1, -1, -1, -1, -1});
     Scores scores = {1, 2, 0, 0, 0, 0, 0, 0};
     ScoreTestRun(run, scores);
     QCOMPARE(toList(scores), (QList<int>{4, 2, 0, 0, 0, 0, 0, 0}));
