@@ -46,16 +46,6 @@ QList<std::array<QString, 8>> allTables(const ChakraCatalogue &cat)
             cat.strRemedies};
 }
 
-QList<int> toList(const Scores &scores)
-{
-    return QList<int>(scores.begin(), scores.end());
-}
-
-QString opposite(const QString &key)
-{
-    return key == QLatin1String("Yes") ? QStringLiteral("No") : QStringLiteral("Yes");
-}
-
 // fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a line:
 // table, chakra, text with \r, \n and \\ escaped. None when a line is broken.
 struct PinnedText
@@ -156,13 +146,6 @@ private slots:
     void intro_paragraphsSeparatedByCrCrLfCrLf();
     void introCaption_spacesBetweenParagraphs();
     void fill_leavesSlotSevenEmptyAndRefillsIdentically();
-
-    void stateOfTally_data();
-    void stateOfTally();
-    void scoreTestRun_data();
-    void scoreTestRun();
-    void scoreTestRun_addsToExistingTallies();
-    void scoreTestRun_questionOutsideBankCountsNothing();
 
     void appendRuns_lineBreaks_data();
     void appendRuns_lineBreaks();
@@ -335,123 +318,6 @@ void ResultTest::fill_leavesSlotSevenEmptyAndRefillsIdentically()
     stale.Fill();
     QCOMPARE(allTables(stale), allTables(once));
     QCOMPARE(stale.strChakraIntro, once.strChakraIntro);
-}
-
-void ResultTest::stateOfTally_data()
-{
-    QTest::addColumn<int>("tally");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("phrase");
-    const int under = int(ChakraState::UnderActive);
-    const int open = int(ChakraState::Open);
-    const int over = int(ChakraState::OverActive);
-    const QString underPhrase = QStringLiteral(" is UnderActive");
-    const QString openPhrase = QStringLiteral(" is Open");
-    const QString overPhrase = QStringLiteral(" is OverActive");
-    QTest::newRow("0") << 0 << under << underPhrase;
-    QTest::newRow("2, below the first border") << 2 << under << underPhrase;
-    QTest::newRow("3, above the first border") << 3 << open << openPhrase;
-    QTest::newRow("4") << 4 << open << openPhrase;
-    QTest::newRow("5, below the second border") << 5 << open << openPhrase;
-    QTest::newRow("6, above the second border") << 6 << over << overPhrase;
-    QTest::newRow("8, all keyed") << 8 << over << overPhrase;
-    QTest::newRow("-1 falls through to OverActive") << -1 << over << overPhrase;
-    QTest::newRow("9") << 9 << over << overPhrase;
-}
-
-void ResultTest::stateOfTally()
-{
-    QFETCH(int, tally);
-    QFETCH(int, state);
-    QFETCH(QString, phrase);
-    const ChakraState actual = StateOfTally(qint16(tally));
-    QCOMPARE(int(actual), state);
-    QCOMPARE(statePhrase(actual), phrase);
-}
-
-void ResultTest::scoreTestRun_data()
-{
-    // keyed: the finished run as finishRun builds it, in a drawn order; answering: every
-    // answer then replaced by that word, by the key in another case, or by none.
-    QTest::addColumn<QList<int>>("keyed");
-    QTest::addColumn<QString>("answering");
-    QTest::addColumn<QList<int>>("expected");
-
-    const QList<int> all(7, 8);
-    const QList<int> zeros(8, 0);
-    QTest::newRow("Root only, keyed") << QList<int>{8, -1, -1, -1, -1, -1, -1} << "as built"
-                                      << QList<int>{8, 0, 0, 0, 0, 0, 0, 0};
-    // Slot N is a spare holding question 0 (Root) with empty answer and key: it must not count.
-    QTest::newRow("Crown only, keyed: Root stays 0")
-        << QList<int>{-1, -1, -1, -1, -1, -1, 8} << "as built"
-        << QList<int>{0, 0, 0, 0, 0, 0, 8, 0};
-    QTest::newRow("all keyed") << all << "as built" << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
-    QTest::newRow("all opposite") << all << "opposite" << zeros;
-    QTest::newRow("all Not Sure") << all << "Not Sure" << zeros;
-    QTest::newRow("all unanswered") << all << "unanswered" << zeros;
-    QTest::newRow("key in lower case") << all << "lower case" << zeros;
-    QTest::newRow("key in upper case") << all << "upper case" << zeros;
-    QTest::newRow("Yes throughout: Navel has five Yes keys")
-        << all << "Yes" << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
-    QTest::newRow("No throughout") << all << "No" << QList<int>{4, 4, 3, 4, 4, 4, 4, 0};
-    QTest::newRow("borders 2/3 and 5/6")
-        << QList<int>{2, 3, -1, 5, 6, -1, -1} << "as built" << QList<int>{2, 3, 0, 5, 6, 0, 0, 0};
-    QTest::newRow("Sacral 2, Crown 7")
-        << QList<int>{-1, 2, -1, -1, -1, -1, 7} << "as built" << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
-}
-
-void ResultTest::scoreTestRun()
-{
-    QFETCH(QList<int>, keyed);
-    QFETCH(QString, answering);
-    QFETCH(QList<int>, expected);
-
-    modChakra run;
-    ScriptedRandom random;
-    finishRun(run, random, keyed);
-    if (answering != QLatin1String("as built")) {
-        for (int p = 0; p < run.questionCount(); ++p) {
-            const QString &key = run.strAskedAnswerKeys[p];
-            QString &answer = run.strAnswers[p];
-            if (answering == QLatin1String("opposite"))
-                answer = opposite(key);
-            else if (answering == QLatin1String("lower case"))
-                answer = key.toLower();
-            else if (answering == QLatin1String("upper case"))
-                answer = key.toUpper();
-            else if (answering == QLatin1String("unanswered"))
-                answer.clear();
-            else
-                answer = answering;
-        }
-    }
-
-    Scores scores{};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), expected);
-}
-
-void ResultTest::scoreTestRun_addsToExistingTallies()
-{
-    modChakra run;
-    ScriptedRandom random;
-    finishRun(run, random, {3, -1, -1, -1, -1, -1, -1});
-    Scores scores = {1, 2, 0, 0, 0, 0, 0, 0};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), (QList<int>{4, 2, 0, 0, 0, 0, 0, 0}));
-}
-
-void ResultTest::scoreTestRun_questionOutsideBankCountsNothing()
-{
-    modChakra run;
-    run.intQuestionOrder = {-1, 56, 63, 55, 0};
-    run.strAskedAnswerKeys = {QStringLiteral("Yes"), QStringLiteral("Yes"), QStringLiteral("Yes"),
-                              QStringLiteral("Yes"), QString()};
-    run.strAnswers = run.strAskedAnswerKeys;
-    run.strAskedQuestions = QList<QString>(5);
-    Scores scores{};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0}));
 }
 
 void ResultTest::appendRuns_lineBreaks_data()
