@@ -1,5 +1,5 @@
 // The application shell: start-up and its single-instance guard, EndProgram and the
-// farewell form, the About box, the page openers and the real message box.
+// farewell form, the About box and the page openers.
 
 #include "ConfiguredPages.h"
 #include "Fakes.h"
@@ -12,12 +12,10 @@
 #include "quiz/frmQuestions.h"
 #include "result/frmMDI.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,9 +71,6 @@ private slots:
     void about_contentAndLayout();
     void about_enterAndEscapeClose_data();
     void about_enterAndEscapeClose();
-
-    void messageBox_realBoxAnswers_data();
-    void messageBox_realBoxAnswers();
 
 private:
     std::optional<UrlCatcher> m_pages;
@@ -365,54 +360,6 @@ void AppTest::about_enterAndEscapeClose()
     QVERIFY(!f.program->forms.loaded<frmAbout>());
     QVERIFY(main->isVisible());
     main->hide();
-}
-
-void AppTest::messageBox_realBoxAnswers_data()
-{
-    QTest::addColumn<int>("style");
-    QTest::addColumn<int>("buttons");
-    QTest::addColumn<QString>("press"); // "default" presses Enter
-    QTest::addColumn<int>("answer");
-    const int ok = QMessageBox::Ok, yesNo = QMessageBox::Yes | QMessageBox::No;
-    QTest::newRow("info OK") << 64 << ok << "default" << 1;
-    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6;
-    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7;
-    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7;
-}
-
-void AppTest::messageBox_realBoxAnswers()
-{
-    QFETCH(int, style);
-    QFETCH(int, buttons);
-    QFETCH(QString, press);
-    QFETCH(int, answer);
-    WidgetPrompts prompts;
-    // Looked at and answered from a timer; a box the answer did not close is closed all the
-    // same, so that a fault fails the test instead of leaving it in the box's own loop.
-    QString title, shownText;
-    int icon = -1, shownButtons = 0;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            title = box->windowTitle();
-            icon = box->icon();
-            shownText = box->text();
-            shownButtons = int(box->standardButtons());
-            if (press == QLatin1String("Escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else if (press != QLatin1String("No"))
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (QAbstractButton *no = box->button(QMessageBox::No))
-                no->click();
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
-            dialog->done(-1);
-    });
-    QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
-    QCOMPARE(title, QStringLiteral("Lotuswheel"));
-    QCOMPARE(icon, int(QMessageBox::Information));
-    QCOMPARE(shownButtons, buttons);
-    QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
 }
 
 QTEST_MAIN(AppTest)

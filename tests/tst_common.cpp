@@ -1,15 +1,20 @@
-// What every window shares: the URL finder and the link detection of rich-text controls.
+// What every window shares: the URL finder, the link detection of rich-text controls and the
+// real message box.
 
 #include "DocumentPicture.h"
 #include "Fakes.h"
 #include "LinkWindow.h"
 #include "UrlCatcher.h"
+#include "common/Prompts.h"
 #include "common/UrlFinder.h"
 #include "common/modRTB.h"
 #include "result/StyledRun.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <optional>
 
 class CommonTest final : public QObject
@@ -32,6 +37,10 @@ private slots:
     void links_anotherControlIsNotHandled();
     void links_attachmentsAreIndependent();
     void links_followTheTextAndKeepItsLook();
+
+    // The real message box
+    void messageBox_realBoxAnswers_data();
+    void messageBox_realBoxAnswers();
 
 private:
     std::optional<UrlCatcher> m_pages;
@@ -353,6 +362,54 @@ void CommonTest::links_followTheTextAndKeepItsLook()
     QCOMPARE(hrefAt(document, httpsNow + 12), QString());
     QCOMPARE(document.toPlainText(),
              QStringLiteral("Forum www.example.com/x today\nor https://exa mple.org/a_(b)."));
+}
+
+void CommonTest::messageBox_realBoxAnswers_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("press"); // "default" presses Enter
+    QTest::addColumn<int>("answer");
+    const int ok = QMessageBox::Ok, yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("info OK") << 64 << ok << "default" << 1;
+    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6;
+    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7;
+    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7;
+}
+
+void CommonTest::messageBox_realBoxAnswers()
+{
+    QFETCH(int, style);
+    QFETCH(int, buttons);
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    WidgetPrompts prompts;
+    // Looked at and answered from a timer; a box the answer did not close is closed all the
+    // same, so that a fault fails the test instead of leaving it in the box's own loop.
+    QString title, shownText;
+    int icon = -1, shownButtons = 0;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            title = box->windowTitle();
+            icon = box->icon();
+            shownText = box->text();
+            shownButtons = int(box->standardButtons());
+            if (press == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (press != QLatin1String("No"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton *no = box->button(QMessageBox::No))
+                no->click();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+            dialog->done(-1);
+    });
+    QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
+    QCOMPARE(title, QStringLiteral("Lotuswheel"));
+    QCOMPARE(icon, int(QMessageBox::Information));
+    QCOMPARE(shownButtons, buttons);
+    QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
 }
 
 QTEST_MAIN(CommonTest)
