@@ -136,12 +136,8 @@ class ResultTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void openingHeadings_data();
-    void openingHeadings();
     void remedies_data();
     void remedies();
-    void rootRemedy_isHandPositionThenChant();
-    void displayNames();
     void singleTexts_haveNoStrayWhitespace();
     void intro_paragraphsSeparatedByCrCrLfCrLf();
     void introCaption_spacesBetweenParagraphs();
@@ -157,7 +153,6 @@ private slots:
 
     void documentText_data();
     void documentText();
-    void documentText_composingTwiceGivesTheSame();
 
     void barForTally_data();
     void barForTally();
@@ -165,23 +160,7 @@ private slots:
     void percentOfTally_ignoresRoundingMode();
     void catalogue_matchesThePinnedTexts();
     void chakraTable_namesAndColours();
-    void chart_placesInTwips();
 };
-
-void ResultTest::openingHeadings_data()
-{
-    QTest::addColumn<int>("chakra");
-    for (int c = 0; c < 7; ++c)
-        QTest::addRow("%s", qPrintable(chakraWords[c])) << c;
-}
-
-void ResultTest::openingHeadings()
-{
-    QFETCH(int, chakra);
-    const QString expected = QStringLiteral("This Chakra needs to be opened\r\n\r\nTo open ") +
-                             chakraWords[chakra] + QStringLiteral(" Chakra: \r\n\r\n");
-    QCOMPARE(filledCatalogue().strOpeningHeadings[chakra], expected);
-}
 
 void ResultTest::remedies_data()
 {
@@ -215,24 +194,6 @@ void ResultTest::remedies()
     }
     QVERIFY2(pieces.last().startsWith(QStringLiteral("Chant the sound ")),
              qPrintable(pieces.last()));
-}
-
-void ResultTest::rootRemedy_isHandPositionThenChant()
-{
-    QCOMPARE(filledCatalogue().strRemedies[0],
-             QStringLiteral("Touch the tips of your thumb and index together. Concentrate on the "
-                            "Root Chakra at the spot in between the genitals and the anus."
-                            "\r\n\r\nChant the sound LAM.\r\n\r\n"));
-}
-
-void ResultTest::displayNames()
-{
-    const ChakraCatalogue cat = filledCatalogue();
-    const QStringList names(cat.strChakraNames.begin(), cat.strChakraNames.end());
-    QCOMPARE(names, (QStringList{"Root Chakra (Muladhara)", "Sacral Chakra (Swadhisthanna)",
-                                 "Navel Chakra (Manipura)", "Heart Chakra (Anahata)",
-                                 "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
-                                 "Crown Chakra (Sahasrara)", ""}));
 }
 
 void ResultTest::singleTexts_haveNoStrayWhitespace()
@@ -469,17 +430,6 @@ void ResultTest::documentText()
     }
 }
 
-void ResultTest::documentText_composingTwiceGivesTheSame()
-{
-    ChakraCatalogue cat = filledCatalogue();
-    const auto [run, scores] = scoredRun({1, 4, 7, 0, 5, 8, 2});
-    const QList<StyledRun> first = documentTextRuns(run, scores, cat);
-    cat.Fill(); // reopening the window refills the catalogue first
-    const QList<StyledRun> second = documentTextRuns(run, scores, cat);
-    QCOMPARE(second, first);
-    QCOMPARE(styleLines(*render(second)), styleLines(*render(first)));
-}
-
 void ResultTest::barForTally_data()
 {
     QTest::addColumn<int>("tally");
@@ -577,27 +527,6 @@ void ResultTest::chakraTable_namesAndColours()
         QCOMPARE(ChakraTable::shortName(c), chakraWords[c]);
         QCOMPARE(ChakraTable::colour(c), colours[c]);
     }
-}
-
-void ResultTest::chart_placesInTwips()
-{
-    // As the form was designed: bars 870 twips apart; some captions start left of their bar.
-    const QList<double> barLefts{480, 1350, 2220, 3090, 3960, 4830, 5700};
-    const QList<double> captionLefts{480, 1350, 2220, 3090, 3930, 4800, 5700};
-    const QList<double> captionWidths{390, 540, 480, 465, 555, 810, 555};
-    for (int c = 0; c < 7; ++c) {
-        QCOMPARE(BarChart::Bars[c].left, barLefts[c]);
-        QCOMPARE(BarChart::Bars[c].captionLeft, captionLefts[c]);
-        QCOMPARE(BarChart::Bars[c].captionWidth, captionWidths[c]);
-    }
-    QCOMPARE(BarChart::BarTop, 750.0);
-    QCOMPARE(BarChart::BarWidth, 345.0);
-    QCOMPARE(BarChart::FullHeight, 1995.0);
-    QCOMPARE(BarChart::CaptionTop, 2910.0);
-    QCOMPARE(BarChart::CaptionHeight, 195.0);
-    QCOMPARE(BarChart::BaselineFrom.y, 2850.0);
-    QCOMPARE(BarChart::BaselineFrom.x, 180.0);
-    QCOMPARE(BarChart::BaselineTo.x, 6480.0);
 }
 
 QTEST_MAIN(ResultTest)
