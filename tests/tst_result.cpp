@@ -1,4 +1,5 @@
 #include "DocumentPicture.h"
+#include "ExpectedText.h"
 #include "FinishedRun.h"
 #include "ScriptedRandom.h"
 #include "common/ChakraTable.h"
@@ -72,53 +73,6 @@ QList<PinnedText> pinnedTexts()
         texts.append({fields[0], fields[1], text});
     }
     return texts;
-}
-
-std::unique_ptr<QTextDocument> render(const QList<StyledRun> &runs)
-{
-    auto doc = std::make_unique<QTextDocument>();
-    QTextCursor cursor(doc.get());
-    appendRuns(cursor, runs);
-    return doc;
-}
-
-ChakraState stateFromLetter(QChar letter)
-{
-    return letter == QLatin1Char('U')   ? ChakraState::UnderActive
-           : letter == QLatin1Char('O') ? ChakraState::Open
-                                        : ChakraState::OverActive;
-}
-
-const char *stateWord(ChakraState state)
-{
-    return state == ChakraState::UnderActive ? " is UnderActive"
-           : state == ChakraState::Open      ? " is Open"
-                                             : " is OverActive";
-}
-
-const QString &stateTextOf(const ChakraCatalogue &cat, int c, ChakraState state)
-{
-    return state == ChakraState::UnderActive ? cat.strUnderActiveTexts[c]
-           : state == ChakraState::Open      ? cat.strOpenTexts[c]
-                                             : cat.strOverActiveTexts[c];
-}
-
-void addChakraSection(ExpectedLines &e, const ChakraCatalogue &cat, int c, ChakraState state)
-{
-    e.add("bold teal", cat.strChakraNames[c] + crlf);
-    e.add("regular black", cat.strChakraDescriptions[c] + crlf + crlf);
-    e.add("bold teal",
-          QStringLiteral("Your ") + cat.strChakraNames[c] + QLatin1String(stateWord(state)) + crlf);
-    e.add("regular black", stateTextOf(cat, c, state) + crlf + crlf);
-}
-
-void addQuestionsAnswers(ExpectedLines &e, const modChakra &run)
-{
-    e.add("bold teal", QStringLiteral("Questions-Answers") + crlf + crlf);
-    for (int p = 0; p < run.questionCount(); ++p) {
-        e.add("bold black", run.strAskedQuestions[p] + crlf);
-        e.add("regular black", run.strAnswers[p] + crlf + crlf);
-    }
 }
 
 // A finished run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
