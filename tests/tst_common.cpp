@@ -1,20 +1,27 @@
-// What every window shares: the URL finder, the link detection of rich-text controls and the
-// real message box.
+// What every window shares: the URL finder, the link detection of rich-text controls, the
+// whole-file writer and the real message box.
 
 #include "DocumentPicture.h"
 #include "Fakes.h"
+#include "FileSizeLimit.h"
+#include "Files.h"
 #include "LinkWindow.h"
 #include "UrlCatcher.h"
 #include "common/Prompts.h"
 #include "common/UrlFinder.h"
+#include "common/WholeFile.h"
 #include "common/modRTB.h"
 #include "result/StyledRun.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 class CommonTest final : public QObject
@@ -37,6 +44,12 @@ private slots:
     void links_anotherControlIsNotHandled();
     void links_attachmentsAreIndependent();
     void links_followTheTextAndKeepItsLook();
+
+    // Writing a whole file
+    void writeWholeFile_writesEveryByte_data();
+    void writeWholeFile_writesEveryByte();
+    void writeWholeFile_failureKeepsWhatWasThere_data();
+    void writeWholeFile_failureKeepsWhatWasThere();
 
     // The real message box
     void messageBox_realBoxAnswers_data();
@@ -362,6 +375,91 @@ void CommonTest::links_followTheTextAndKeepItsLook()
     QCOMPARE(hrefAt(document, httpsNow + 12), QString());
     QCOMPARE(document.toPlainText(),
              QStringLiteral("Forum www.example.com/x today\nor https://exa mple.org/a_(b)."));
+}
+
+void CommonTest::writeWholeFile_writesEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("old"); // what the file held before, null: no file
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray megabyte(1 << 20, '\0');
+    for (int i = 0; i < megabyte.size(); ++i)
+        megabyte[i] = char(i * 7 + i / 251);
+    QTest::newRow("a new file") << QByteArray() << QByteArray("{\\rtf1 new}");
+    QTest::newRow("a longer file replaced by a shorter one")
+        << QByteArray("{\\rtf1 an older and much longer result}") << QByteArray("short");
+    QTest::newRow("nothing to write") << QByteArray("old") << QByteArray("");
+    QTest::newRow("a megabyte") << QByteArray() << megabyte;
+}
+
+void CommonTest::writeWholeFile_writesEveryByte()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("result.rtf"));
+    if (!old.isNull())
+        QVERIFY(writeFile(path, old));
+
+    QString reason;
+    QVERIFY2(writeWholeFile(bytes, path, reason), qPrintable(reason));
+    QCOMPARE(reason, QString());
+    QCOMPARE(contentOf(path), bytes);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("result.rtf")});
+}
+
+void CommonTest::writeWholeFile_failureKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QString>("target");  // in the temporary folder, or absolute
+    QTest::addColumn<QString>("old");     // a file there before, in the temporary folder
+    QTest::addColumn<int>("sizeLimit");   // bytes the process may write per file, 0: no limit
+    QTest::addColumn<int>("errorNumber"); // what the reason names, 0: not checked
+    QTest::newRow("folder is a file")
+        << QStringLiteral("notes/result.rtf") << QStringLiteral("notes") << 0 << ENOTDIR;
+    QTest::newRow("no such folder")
+        << QStringLiteral("missing/result.rtf") << QStringLiteral("result.rtf") << 0 << ENOENT;
+    // The process file system takes no new file, not even from root.
+    QTest::newRow("a folder that takes no file")
+        << QStringLiteral("/proc/result.rtf") << QStringLiteral("result.rtf") << 0 << 0;
+    QTest::newRow("disk full, old file kept")
+        << QStringLiteral("result.rtf") << QStringLiteral("result.rtf") << 4096 << EFBIG;
+    QTest::newRow("disk full, no file left")
+        << QStringLiteral("result.rtf") << QStringLiteral("other.rtf") << 4096 << EFBIG;
+}
+
+void CommonTest::writeWholeFile_failureKeepsWhatWasThere()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, old);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, errorNumber);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray oldBytes = "{\\rtf1 an older result}";
+    QVERIFY(writeFile(dir.filePath(old), oldBytes));
+    const QString path = QDir(dir.path()).absoluteFilePath(target);
+    // More than the limit allows, and more than one write of the device's buffer.
+    const QByteArray bytes(3 * 65536, 'x');
+
+    QString reason;
+    bool written = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit > 0) {
+            limit.emplace(rlim_t(sizeLimit));
+            QVERIFY(limit->isActive());
+        }
+        written = writeWholeFile(bytes, path, reason);
+    }
+    QVERIFY(!written);
+    QVERIFY(!reason.isEmpty());
+    if (errorNumber != 0)
+        QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(errorNumber))),
+                 qPrintable(reason));
+    // The old file whole, and nothing beside it: no temporary file, no half-written target.
+    QCOMPARE(entriesOf(dir.path()), QStringList{old});
+    QCOMPARE(contentOf(dir.filePath(old)), oldBytes);
+    QVERIFY(!QFileInfo::exists(path) || path == dir.filePath(old));
 }
 
 void CommonTest::messageBox_realBoxAnswers_data()
