@@ -468,11 +468,15 @@ void CommonTest::messageBox_realBoxAnswers_data()
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QString>("press"); // "default" presses Enter
     QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("icon");
     const int ok = QMessageBox::Ok, yesNo = QMessageBox::Yes | QMessageBox::No;
-    QTest::newRow("info OK") << 64 << ok << "default" << 1;
-    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6;
-    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7;
-    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7;
+    const int info = QMessageBox::Information, critical = QMessageBox::Critical;
+    QTest::newRow("info OK") << 64 << ok << "default" << 1 << info;
+    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6 << info;
+    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7 << info;
+    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7 << info;
+    QTest::newRow("critical OK") << 16 << ok << "default" << 1 << critical;
+    QTest::newRow("critical Escape is OK") << 16 << ok << "Escape" << 1 << critical;
 }
 
 void CommonTest::messageBox_realBoxAnswers()
@@ -481,16 +485,18 @@ void CommonTest::messageBox_realBoxAnswers()
     QFETCH(int, buttons);
     QFETCH(QString, press);
     QFETCH(int, answer);
+    QFETCH(int, icon);
     WidgetPrompts prompts;
     // Looked at and answered from a timer; a box the answer did not close is closed all the
     // same, so that a fault fails the test instead of leaving it in the box's own loop.
     QString title, shownText;
-    int icon = -1, shownButtons = 0;
+    int shownIcon = -1, shownButtons = 0;
+    bool closedByThePress = false;
     QTimer::singleShot(0, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             title = box->windowTitle();
-            icon = box->icon();
+            shownIcon = box->icon();
             shownText = box->text();
             shownButtons = int(box->standardButtons());
             if (press == QLatin1String("Escape"))
@@ -500,14 +506,17 @@ void CommonTest::messageBox_realBoxAnswers()
             else if (QAbstractButton *no = box->button(QMessageBox::No))
                 no->click();
         }
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        closedByThePress = dialog && !dialog->isVisible();
+        if (dialog && dialog->isVisible())
             dialog->done(-1);
     });
     QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
     QCOMPARE(title, QStringLiteral("Lotuswheel"));
-    QCOMPARE(icon, int(QMessageBox::Information));
+    QCOMPARE(shownIcon, icon);
     QCOMPARE(shownButtons, buttons);
     QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
+    QVERIFY(closedByThePress);
 }
 
 QTEST_MAIN(CommonTest)
