@@ -5,7 +5,6 @@
 #include "DialogDriver.h"
 #include "DocumentPicture.h"
 #include "Fakes.h"
-#include "FileSizeLimit.h"
 #include "Files.h"
 #include "LinkWindow.h"
 #include "Printing.h"
@@ -70,9 +69,8 @@ private slots:
     void save_writesRtfUnderTheChosenName_data();
     void save_writesRtfUnderTheChosenName();
     void save_wordProcessorReadsTheSavedResult();
-    void save_cancelWritesNothing();
-    void save_failureKeepsTheOldFileAndSays_data();
-    void save_failureKeepsTheOldFileAndSays();
+    void save_cancelOrFailureKeepsWhatWasThere_data();
+    void save_cancelOrFailureKeepsWhatWasThere();
     void save_realFileDialog_data();
     void save_realFileDialog();
 
@@ -605,65 +603,46 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
 }
 
-void DocumentTest::save_cancelWritesNothing()
+void DocumentTest::save_cancelOrFailureKeepsWhatWasThere_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
-    ProgramFixture f;
-    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
-    auto *form = f.program->form<frmSave>();
-    form->show();
-    QTest::mouseClick(form->cmdSave, Qt::LeftButton); // no path queued: the user cancels
-    QDir::setCurrent(workingFolder);
-
-    QCOMPARE(f.prompts.saveDialogs, 1); // asked, then cancelled
-    QCOMPARE(entriesOf(dir.path()), QStringList());
-    QVERIFY(f.prompts.calls.isEmpty());
-    QVERIFY(form->isVisible());
-    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
-}
-
-void DocumentTest::save_failureKeepsTheOldFileAndSays_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("blocker"); // a file already there
-    QTest::addColumn<int>("sizeLimit");   // bytes the process may write per file, 0: no limit
+    // How a failed write leaves the disk is the whole-file writer's (tst_common); the window
+    // adds the message, or none when the user cancelled.
+    QTest::addColumn<QString>("target");  // the name chosen; empty: the dialog is cancelled
     QTest::addColumn<int>("errorNumber"); // what the message gives as the reason
-    QTest::newRow("folder is a file")
-        << QStringLiteral("notes/result.rtf") << QStringLiteral("notes") << 0 << ENOTDIR;
-    QTest::newRow("disk full, old file")
-        << QStringLiteral("result.rtf") << QStringLiteral("result.rtf") << 200 << EFBIG;
+    QTest::newRow("cancelled") << QString() << 0;
+    QTest::newRow("folder is a file") << QStringLiteral("notes/result.rtf") << ENOTDIR;
 }
 
-void DocumentTest::save_failureKeepsTheOldFileAndSays()
+void DocumentTest::save_cancelOrFailureKeepsWhatWasThere()
 {
     QFETCH(QString, target);
-    QFETCH(QString, blocker);
-    QFETCH(int, sizeLimit);
     QFETCH(int, errorNumber);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray old = "{\\rtf1 an older result}";
-    QVERIFY(writeFile(dir.filePath(blocker), old));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("notes")), old));
     const QString path = dir.filePath(target);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
 
     ProgramFixture f;
     finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
-    f.prompts.savePaths.enqueue(path);
-    {
-        std::optional<FileSizeLimit> limit;
-        if (sizeLimit > 0) {
-            limit.emplace(rlim_t(sizeLimit));
-            QVERIFY(limit->isActive());
-        }
-        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
-    }
+    form->show();
+    if (!target.isEmpty())
+        f.prompts.savePaths.enqueue(path);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QDir::setCurrent(workingFolder);
 
-    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{blocker}); // no temporary file left behind
-    QCOMPARE(contentOf(dir.filePath(blocker)), old);
+    QCOMPARE(f.prompts.saveDialogs, 1);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("notes")});
+    QCOMPARE(contentOf(dir.filePath(QStringLiteral("notes"))), old);
+    QVERIFY(form->isVisible());
+    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
+    if (target.isEmpty()) {
+        QVERIFY(f.prompts.calls.isEmpty());
+        return;
+    }
     QCOMPARE(f.prompts.calls.size(), 1);
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
     const QString text = f.prompts.calls[0].text;
