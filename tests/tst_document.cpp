@@ -4,6 +4,7 @@
 #include "ConfiguredPages.h"
 #include "DialogDriver.h"
 #include "DocumentPicture.h"
+#include "ExpectedText.h"
 #include "Fakes.h"
 #include "Files.h"
 #include "LinkWindow.h"
@@ -12,6 +13,7 @@
 #include "UrlCatcher.h"
 #include "common/ClickableLabel.h"
 #include "common/modRTB.h"
+#include "document/DocumentText.h"
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
@@ -55,8 +57,7 @@ private slots:
 
 
     // The result document window
-    void compose_documentReadsBack_data();
-    void compose_documentReadsBack();
+    void compose_windowShowsTheRunsDocument();
     void compose_reopeningComposesTheSameDocument();
     void window_designAndModalUnload();
     void window_labelsOpenTheirPages_data();
@@ -223,53 +224,19 @@ void DocumentTest::cleanup()
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
-void DocumentTest::compose_documentReadsBack_data()
+void DocumentTest::compose_windowShowsTheRunsDocument()
 {
-    QTest::addColumn<QList<int>>("keyed"); // answers that match per chakra, -1: not ticked
-    QTest::addColumn<QString>("states");   // per ticked chakra: UnderActive, Open, OverActive
-    QTest::newRow("one chakra per state") << QList<int>{2, -1, -1, 3, -1, -1, 6} << "UOV";
-    QTest::newRow("ticked, nothing matched") << QList<int>{-1, -1, -1, -1, 0, -1, -1} << "U";
-    QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
-}
-
-void DocumentTest::compose_documentReadsBack()
-{
-    QFETCH(QList<int>, keyed);
-    QFETCH(QString, states);
+    // What the document says for each kind of run is composition's (tst_document_text); the
+    // window shows that document of the program's run, in its font, the insertion point at
+    // the end and its links live.
     ProgramFixture f;
-    finishRun(*f.program, f.random, keyed);
-    const modChakra &run = f.program->chakra;
-    const ChakraCatalogue &cat = f.program->catalogue;
-    const QString Crlf = QStringLiteral("\r\n");
-
-    ExpectedLines expected;
-    expected.add("regular black", cat.strChakraIntro + Crlf + Crlf);
-    qsizetype section = 0;
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        if (keyed[c] < 0)
-            continue;
-        const QChar state = states.at(section++);
-        const QString suffix = state == u'U'   ? QStringLiteral(" is UnderActive")
-                               : state == u'O' ? QStringLiteral(" is Open")
-                                               : QStringLiteral(" is OverActive");
-        const QString &stateText = state == u'U'   ? cat.strUnderActiveTexts[c]
-                                   : state == u'O' ? cat.strOpenTexts[c]
-                                                   : cat.strOverActiveTexts[c];
-        expected.add("bold teal", cat.strChakraNames[c] + Crlf);
-        expected.add("regular black", cat.strChakraDescriptions[c] + Crlf + Crlf);
-        expected.add("bold teal", QStringLiteral("Your ") + cat.strChakraNames[c] + suffix + Crlf);
-        expected.add("regular black", stateText + Crlf + Crlf);
-    }
-    QCOMPARE(section, states.size());
-    expected.add("bold teal", QStringLiteral("Questions-Answers") + Crlf + Crlf);
-    for (int p = 0; p < run.questionCount(); ++p) {
-        expected.add("bold black", run.strAskedQuestions[p] + Crlf);
-        expected.add("regular black", run.strAnswers[p] + Crlf + Crlf);
-    }
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    const auto composed = render(
+        documentTextRuns(f.program->chakra, f.program->intChakraScores, f.program->catalogue));
 
     auto *form = f.program->form<frmSave>();
     const QTextDocument &document = *form->RTB->document();
-    QCOMPARE(styleLines(document), expected.lines());
+    QCOMPARE(styleLines(document), styleLines(*composed));
 
     // Every character in the document's font; the insertion point at the end, nothing selected.
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -282,17 +249,6 @@ void DocumentTest::compose_documentReadsBack()
     QVERIFY(!form->RTB->textCursor().hasSelection());
     QCOMPARE(form->RTB->textCursor().position(), document.characterCount() - 1);
     QVERIFY(modRTB::isAttached(form));
-
-    // The remedies belong to the result view only.
-    const QString plain = document.toPlainText();
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        for (const QString &text : {cat.strRemedies[c], cat.strOpeningHeadings[c]}) {
-            for (const QString &part : text.split(Crlf, Qt::SkipEmptyParts)) {
-                if (!part.trimmed().isEmpty())
-                    QVERIFY2(!plain.contains(part), qPrintable(part));
-            }
-        }
-    }
 }
 
 void DocumentTest::compose_reopeningComposesTheSameDocument()
