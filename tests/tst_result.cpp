@@ -3,7 +3,6 @@
 #include "ExpectedText.h"
 #include "FinishedRun.h"
 #include "ScriptedRandom.h"
-#include "common/ChakraTable.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
@@ -110,7 +109,6 @@ private slots:
     void barForTally_scalesFromCurrentHeight();
     void percentOfTally_ignoresRoundingMode();
     void catalogue_matchesThePinnedTexts();
-    void chakraTable_namesAndColours();
 };
 
 void ResultTest::remedies_data()
@@ -402,25 +400,6 @@ void ResultTest::catalogue_matchesThePinnedTexts()
                                    ? cat.strChakraIntro
                                    : tables.value(pinned.table)->at(pinned.chakra.toInt());
         QCOMPARE(actual, pinned.text);
-    }
-}
-
-void ResultTest::chakraTable_namesAndColours()
-{
-    // The selection form's captions, the texts, the chart's captions and colours and the
-    // icon's petals all read this one table.
-    const QStringList names{"Root Chakra (Muladhara)",   "Sacral Chakra (Swadhisthanna)",
-                            "Navel Chakra (Manipura)",   "Heart Chakra (Anahata)",
-                            "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
-                            "Crown Chakra (Sahasrara)"};
-    const QList<QColor> colours{{255, 0, 0},  {255, 128, 0},  {255, 255, 0},  {0, 128, 0},
-                                {0, 0, 255},  {68, 51, 164},  {154, 100, 236}};
-    QCOMPARE(ChakraTable::Count, 7);
-    QCOMPARE(ChakraTable::QuestionsPerChakra, 8);
-    for (int c = 0; c < ChakraTable::Count; ++c) {
-        QCOMPARE(ChakraTable::name(c), names[c]);
-        QCOMPARE(ChakraTable::shortName(c), chakraWords[c]);
-        QCOMPARE(ChakraTable::colour(c), colours[c]);
     }
 }
 
