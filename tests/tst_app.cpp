@@ -3,6 +3,7 @@
 
 #include "ConfiguredPages.h"
 #include "Fakes.h"
+#include "PageLinks.h"
 #include "UrlCatcher.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
@@ -206,37 +207,7 @@ void AppTest::farewell_dismissingEndsTheProgram()
 
 void AppTest::pages_eachControlOpensItsPage_data()
 {
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QUrl>("page");
-    const QUrl help = ConfiguredPages::onlineHelp(), home = ConfiguredPages::home(),
-               download = ConfiguredPages::download(), donation = ConfiguredPages::donation(),
-               cobrand = ConfiguredPages::coBrand(), fullbrand = ConfiguredPages::fullBrand();
-    for (const char *form : {"frmMain", "frmQuestions"}) {
-        const auto row = [form](const char *control, const QUrl &page) {
-            QTest::addRow("%s %s", form, control)
-                << QString::fromLatin1(form) << QString::fromLatin1(control) << page;
-        };
-        row("mnuOnline", help);
-        row("mnuVisit", home);
-        row("mnuUpdate", download);
-        row("mnuDonate", donation);
-        row("mnuMakeMoney", fullbrand);
-        row("lblFullBrand", fullbrand);
-        row("lblCobrand", cobrand);
-        row("Label61", home);
-    }
-    for (const auto &[control, page] : {std::pair{"mnuOnline", help}, std::pair{"mnuVisit", home},
-                                        std::pair{"mnuUpdate", download},
-                                        std::pair{"mnuDonate", donation},
-                                        std::pair{"cmdDonate", donation},
-                                        std::pair{"mnuMakeMoney", fullbrand},
-                                        std::pair{"lblFullBrand", fullbrand},
-                                        std::pair{"lblCobrand", cobrand}})
-        QTest::addRow("frmMDI %s", control) << "frmMDI" << QString::fromLatin1(control) << page;
-    QTest::newRow("frmMain Command3") << "frmMain" << "Command3" << donation;
-    QTest::newRow("frmAbout lblHomePage") << "frmAbout" << "lblHomePage" << home;
-    QTest::newRow("frmAbout lblCoBrand") << "frmAbout" << "lblCoBrand" << fullbrand;
+    addPageLinkRows();
 }
 
 void AppTest::pages_eachControlOpensItsPage()

@@ -1,7 +1,6 @@
 // The result document: the RTF writer read back by two independent readers, the document
 // window with its links, and saving and printing it (on the real local queue).
 
-#include "ConfiguredPages.h"
 #include "DialogDriver.h"
 #include "DocumentPicture.h"
 #include "ExpectedText.h"
@@ -60,8 +59,6 @@ private slots:
     void compose_windowShowsTheRunsDocument();
     void compose_reopeningComposesTheSameDocument();
     void window_designAndModalUnload();
-    void window_labelsOpenTheirPages_data();
-    void window_labelsOpenTheirPages();
     void clipboard_documentNeverCopiesNorEmpties_data();
     void clipboard_documentNeverCopiesNorEmpties();
     void document_readsWithKeysAndOpensLinks();
@@ -338,31 +335,6 @@ void DocumentTest::window_designAndModalUnload()
     QCOMPARE(captions, QStringLiteral("&Save|&Print"));
     QVERIFY(promotionInFrame);
     QVERIFY(readOnly);
-}
-
-void DocumentTest::window_labelsOpenTheirPages_data()
-{
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QUrl>("page");
-    QTest::newRow("Label3") << QStringLiteral("Label3") << ConfiguredPages::home();
-    QTest::newRow("Label14") << QStringLiteral("Label14") << ConfiguredPages::home();
-    QTest::newRow("lblCobrand") << QStringLiteral("lblCobrand") << ConfiguredPages::coBrand();
-    QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << ConfiguredPages::fullBrand();
-}
-
-void DocumentTest::window_labelsOpenTheirPages()
-{
-    QFETCH(QString, label);
-    QFETCH(QUrl, page);
-    ProgramFixture f;
-    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
-    auto *form = f.program->form<frmSave>();
-    form->show();
-    auto *control = form->findChild<QWidget *>(label);
-    QVERIFY(control);
-    QTest::mouseClick(control, Qt::LeftButton);
-    QCOMPARE(m_pages->urls, QList<QUrl>{page});
-    QVERIFY(form->isVisible());
 }
 
 void DocumentTest::clipboard_documentNeverCopiesNorEmpties_data()
