@@ -54,7 +54,6 @@ private slots:
     void rtfRandomTextKeepsBalanceAndReadsBack();
     void rtfWriteReportsDeviceFailure();
 
-
     // The result document window
     void compose_windowShowsTheRunsDocument();
     void compose_reopeningComposesTheSameDocument();
@@ -80,7 +79,6 @@ private slots:
     void print_realPrintSystemSaysWhyNothingPrinted_data();
     void print_realPrintSystemSaysWhyNothingPrinted();
     void printDocument_reportsAPrinterThatFails();
-
 
 private:
     std::optional<UrlCatcher> m_pages;

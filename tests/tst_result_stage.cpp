@@ -184,7 +184,7 @@ void ResultStageTest::chart_barsForTallies()
     QFETCH(double, top);
     // Every chakra's bar and caption in its own place, name and colour.
     const QStringList captions{"Root", "Sacral", "Navel", "Heart", "Throat", "Third Eye", "Crown"};
-    const QList<QColor> colours{{255, 0, 0}, {255, 128, 0},  {255, 255, 0},  {0, 128, 0},
+    const QList<QColor> colours{{255, 0, 0}, {255, 128, 0}, {255, 255, 0},  {0, 128, 0},
                                 {0, 0, 255}, {68, 51, 164}, {154, 100, 236}};
     ProgramFixture f;
     frmResult *view = f.program->form<frmResult>();
