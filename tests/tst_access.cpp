@@ -2,8 +2,8 @@
 // pages are links with an action that opens them, a focused link shows where the focus is,
 // and the chart's bars say in a tooltip what they say to a screen reader.
 
-#include "ConfiguredPages.h"
 #include "Fakes.h"
+#include "PageLinks.h"
 #include "UrlCatcher.h"
 #include "app/frmAbout.h"
 #include "common/ClickableLabel.h"
@@ -37,19 +37,7 @@ void AccessTest::cleanup()
 
 void AccessTest::link_isALinkWhosePressOpensItsPage_data()
 {
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QUrl>("page");
-    const auto row = [](const char *form, const char *control, const QUrl &page) {
-        QTest::addRow("%s %s", form, control)
-            << QString::fromLatin1(form) << QString::fromLatin1(control) << page;
-    };
-    row("frmMain", "Label61", ConfiguredPages::home());
-    row("frmMain", "lblCobrand", ConfiguredPages::coBrand());
-    row("frmMain", "lblFullBrand", ConfiguredPages::fullBrand());
-    row("frmMDI", "lblCobrand", ConfiguredPages::coBrand());
-    row("frmAbout", "lblHomePage", ConfiguredPages::home());
-    row("frmAbout", "lblCoBrand", ConfiguredPages::fullBrand());
+    addPageLinkRows(true);
 }
 
 void AccessTest::link_isALinkWhosePressOpensItsPage()
@@ -59,6 +47,7 @@ void AccessTest::link_isALinkWhosePressOpensItsPage()
     QFETCH(QUrl, page);
     UrlCatcher catcher;
     ProgramFixture f;
+    f.drawRun(0b1); // the wizard asks Root's questions
     QWidget *window = f.form(form);
     QVERIFY(window);
     auto *label = window->findChild<ClickableLabel *>(control);

@@ -1,8 +1,9 @@
 // The application shell: start-up and its single-instance guard, EndProgram and the
-// farewell form, the About box, the page openers and the real message box.
+// farewell form, the About box and the page openers.
 
 #include "ConfiguredPages.h"
 #include "Fakes.h"
+#include "PageLinks.h"
 #include "UrlCatcher.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
@@ -12,12 +13,10 @@
 #include "quiz/frmQuestions.h"
 #include "result/frmMDI.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,9 +72,6 @@ private slots:
     void about_contentAndLayout();
     void about_enterAndEscapeClose_data();
     void about_enterAndEscapeClose();
-
-    void messageBox_realBoxAnswers_data();
-    void messageBox_realBoxAnswers();
 
 private:
     std::optional<UrlCatcher> m_pages;
@@ -211,37 +207,7 @@ void AppTest::farewell_dismissingEndsTheProgram()
 
 void AppTest::pages_eachControlOpensItsPage_data()
 {
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QUrl>("page");
-    const QUrl help = ConfiguredPages::onlineHelp(), home = ConfiguredPages::home(),
-               download = ConfiguredPages::download(), donation = ConfiguredPages::donation(),
-               cobrand = ConfiguredPages::coBrand(), fullbrand = ConfiguredPages::fullBrand();
-    for (const char *form : {"frmMain", "frmQuestions"}) {
-        const auto row = [form](const char *control, const QUrl &page) {
-            QTest::addRow("%s %s", form, control)
-                << QString::fromLatin1(form) << QString::fromLatin1(control) << page;
-        };
-        row("mnuOnline", help);
-        row("mnuVisit", home);
-        row("mnuUpdate", download);
-        row("mnuDonate", donation);
-        row("mnuMakeMoney", fullbrand);
-        row("lblFullBrand", fullbrand);
-        row("lblCobrand", cobrand);
-        row("Label61", home);
-    }
-    for (const auto &[control, page] : {std::pair{"mnuOnline", help}, std::pair{"mnuVisit", home},
-                                        std::pair{"mnuUpdate", download},
-                                        std::pair{"mnuDonate", donation},
-                                        std::pair{"cmdDonate", donation},
-                                        std::pair{"mnuMakeMoney", fullbrand},
-                                        std::pair{"lblFullBrand", fullbrand},
-                                        std::pair{"lblCobrand", cobrand}})
-        QTest::addRow("frmMDI %s", control) << "frmMDI" << QString::fromLatin1(control) << page;
-    QTest::newRow("frmMain Command3") << "frmMain" << "Command3" << donation;
-    QTest::newRow("frmAbout lblHomePage") << "frmAbout" << "lblHomePage" << home;
-    QTest::newRow("frmAbout lblCoBrand") << "frmAbout" << "lblCoBrand" << fullbrand;
+    addPageLinkRows();
 }
 
 void AppTest::pages_eachControlOpensItsPage()
@@ -365,54 +331,6 @@ void AppTest::about_enterAndEscapeClose()
     QVERIFY(!f.program->forms.loaded<frmAbout>());
     QVERIFY(main->isVisible());
     main->hide();
-}
-
-void AppTest::messageBox_realBoxAnswers_data()
-{
-    QTest::addColumn<int>("style");
-    QTest::addColumn<int>("buttons");
-    QTest::addColumn<QString>("press"); // "default" presses Enter
-    QTest::addColumn<int>("answer");
-    const int ok = QMessageBox::Ok, yesNo = QMessageBox::Yes | QMessageBox::No;
-    QTest::newRow("info OK") << 64 << ok << "default" << 1;
-    QTest::newRow("yes/no Enter is Yes") << 68 << yesNo << "default" << 6;
-    QTest::newRow("yes/no No") << 68 << yesNo << "No" << 7;
-    QTest::newRow("yes/no Escape is No") << 68 << yesNo << "Escape" << 7;
-}
-
-void AppTest::messageBox_realBoxAnswers()
-{
-    QFETCH(int, style);
-    QFETCH(int, buttons);
-    QFETCH(QString, press);
-    QFETCH(int, answer);
-    WidgetPrompts prompts;
-    // Looked at and answered from a timer; a box the answer did not close is closed all the
-    // same, so that a fault fails the test instead of leaving it in the box's own loop.
-    QString title, shownText;
-    int icon = -1, shownButtons = 0;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            title = box->windowTitle();
-            icon = box->icon();
-            shownText = box->text();
-            shownButtons = int(box->standardButtons());
-            if (press == QLatin1String("Escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else if (press != QLatin1String("No"))
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (QAbstractButton *no = box->button(QMessageBox::No))
-                no->click();
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
-            dialog->done(-1);
-    });
-    QCOMPARE(prompts.MsgBox(QStringLiteral("First line\rsecond line"), style), answer);
-    QCOMPARE(title, QStringLiteral("Lotuswheel"));
-    QCOMPARE(icon, int(QMessageBox::Information));
-    QCOMPARE(shownButtons, buttons);
-    QCOMPARE(shownText, QStringLiteral("First line\nsecond line"));
 }
 
 QTEST_MAIN(AppTest)

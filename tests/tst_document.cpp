@@ -1,19 +1,18 @@
-// The result document: the RTF writer read back by two independent readers, the URL finder,
-// the document window with its links, and saving and printing it (on the real local queue).
+// The result document: the RTF writer read back by two independent readers, the document
+// window with its links, and saving and printing it (on the real local queue).
 
-#include "ConfiguredPages.h"
 #include "DialogDriver.h"
 #include "DocumentPicture.h"
+#include "ExpectedText.h"
 #include "Fakes.h"
-#include "FileSizeLimit.h"
 #include "Files.h"
 #include "LinkWindow.h"
 #include "Printing.h"
 #include "RtfReaders.h"
 #include "UrlCatcher.h"
 #include "common/ClickableLabel.h"
-#include "common/UrlFinder.h"
 #include "common/modRTB.h"
+#include "document/DocumentText.h"
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
@@ -55,19 +54,10 @@ private slots:
     void rtfRandomTextKeepsBalanceAndReadsBack();
     void rtfWriteReportsDeviceFailure();
 
-    // URL finder
-    void urlFinderFindsAddresses_data();
-    void urlFinderFindsAddresses();
-    void urlFinderOpenableLink_data();
-    void urlFinderOpenableLink();
-
     // The result document window
-    void compose_documentReadsBack_data();
-    void compose_documentReadsBack();
+    void compose_windowShowsTheRunsDocument();
     void compose_reopeningComposesTheSameDocument();
     void window_designAndModalUnload();
-    void window_labelsOpenTheirPages_data();
-    void window_labelsOpenTheirPages();
     void clipboard_documentNeverCopiesNorEmpties_data();
     void clipboard_documentNeverCopiesNorEmpties();
     void document_readsWithKeysAndOpensLinks();
@@ -76,9 +66,8 @@ private slots:
     void save_writesRtfUnderTheChosenName_data();
     void save_writesRtfUnderTheChosenName();
     void save_wordProcessorReadsTheSavedResult();
-    void save_cancelWritesNothing();
-    void save_failureKeepsTheOldFileAndSays_data();
-    void save_failureKeepsTheOldFileAndSays();
+    void save_cancelOrFailureKeepsWhatWasThere_data();
+    void save_cancelOrFailureKeepsWhatWasThere();
     void save_realFileDialog_data();
     void save_realFileDialog();
 
@@ -90,13 +79,6 @@ private slots:
     void print_realPrintSystemSaysWhyNothingPrinted_data();
     void print_realPrintSystemSaysWhyNothingPrinted();
     void printDocument_reportsAPrinterThatFails();
-
-    // Links
-    void links_onlyALeftPressOpens_data();
-    void links_onlyALeftPressOpens();
-    void links_anotherControlIsNotHandled();
-    void links_attachmentsAreIndependent();
-    void links_followTheTextAndKeepItsLook();
 
 private:
     std::optional<UrlCatcher> m_pages;
@@ -224,148 +206,6 @@ void DocumentTest::rtfWriteReportsDeviceFailure()
     QVERIFY(!RtfWriter::write(*document, nullptr));
 }
 
-void DocumentTest::urlFinderFindsAddresses_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("addresses"); // as they stand in the text
-    QTest::addColumn<QStringList>("urls");      // as they are opened
-
-    QTest::newRow("http") << QStringLiteral("See http://example.com/a?b=1#c now")
-                          << QStringList{QStringLiteral("http://example.com/a?b=1#c")}
-                          << QStringList{QStringLiteral("http://example.com/a?b=1#c")};
-    QTest::newRow("https, whole text")
-        << QStringLiteral("https://example.org/path/page.html")
-        << QStringList{QStringLiteral("https://example.org/path/page.html")}
-        << QStringList{QStringLiteral("https://example.org/path/page.html")};
-    QTest::newRow("ftp") << QStringLiteral("Files: ftp://ftp.example.net/pub/x.zip")
-                         << QStringList{QStringLiteral("ftp://ftp.example.net/pub/x.zip")}
-                         << QStringList{QStringLiteral("ftp://ftp.example.net/pub/x.zip")};
-    QTest::newRow("www opens as http")
-        << QStringLiteral("Visit www.example.com/help today")
-        << QStringList{QStringLiteral("www.example.com/help")}
-        << QStringList{QStringLiteral("http://www.example.com/help")};
-    QTest::newRow("mailto") << QStringLiteral("Write to mailto:someone@example.com.")
-                            << QStringList{QStringLiteral("mailto:someone@example.com")}
-                            << QStringList{QStringLiteral("mailto:someone@example.com")};
-    QTest::newRow("trailing punctuation")
-        << QStringLiteral("Go http://example.com/a. Or http://example.com/b, "
-                          "http://example.com/c; http://example.com/d: "
-                          "http://example.com/e! http://example.com/f?")
-        << QStringList{QStringLiteral("http://example.com/a"),
-                       QStringLiteral("http://example.com/b"),
-                       QStringLiteral("http://example.com/c"),
-                       QStringLiteral("http://example.com/d"),
-                       QStringLiteral("http://example.com/e"),
-                       QStringLiteral("http://example.com/f")}
-        << QStringList{
-               QStringLiteral("http://example.com/a"), QStringLiteral("http://example.com/b"),
-               QStringLiteral("http://example.com/c"), QStringLiteral("http://example.com/d"),
-               QStringLiteral("http://example.com/e"), QStringLiteral("http://example.com/f")};
-    QTest::newRow("quotes") << QStringLiteral("\"http://example.com/q?x=1\" and 'www.example.com'")
-                            << QStringList{QStringLiteral("http://example.com/q?x=1"),
-                                           QStringLiteral("www.example.com")}
-                            << QStringList{QStringLiteral("http://example.com/q?x=1"),
-                                           QStringLiteral("http://www.example.com")};
-    QTest::newRow("in parentheses") << QStringLiteral("(see http://example.com/page).")
-                                    << QStringList{QStringLiteral("http://example.com/page")}
-                                    << QStringList{QStringLiteral("http://example.com/page")};
-    QTest::newRow("parentheses inside the address")
-        << QStringLiteral("(http://example.org/wiki/Mandala_(symbol)), www.example.org/a_(b)")
-        << QStringList{QStringLiteral("http://example.org/wiki/Mandala_(symbol)"),
-                       QStringLiteral("www.example.org/a_(b)")}
-        << QStringList{QStringLiteral("http://example.org/wiki/Mandala_(symbol)"),
-                       QStringLiteral("http://www.example.org/a_(b)")};
-    QTest::newRow("ends at white space and brackets")
-        << QStringLiteral("http://example.com/a\tb http://example.com/c\r\nd "
-                          "http://example.com/e\u2028f <http://example.com/g>")
-        << QStringList{QStringLiteral("http://example.com/a"),
-                       QStringLiteral("http://example.com/c"),
-                       QStringLiteral("http://example.com/e"),
-                       QStringLiteral("http://example.com/g")}
-        << QStringList{
-               QStringLiteral("http://example.com/a"), QStringLiteral("http://example.com/c"),
-               QStringLiteral("http://example.com/e"), QStringLiteral("http://example.com/g")};
-    QTest::newRow("several kinds in one text")
-        << QStringLiteral("Home www.example.com, help https://example.com/help and "
-                          "mailto:help@example.com; files ftp://example.com")
-        << QStringList{QStringLiteral("www.example.com"),
-                       QStringLiteral("https://example.com/help"),
-                       QStringLiteral("mailto:help@example.com"),
-                       QStringLiteral("ftp://example.com")}
-        << QStringList{
-               QStringLiteral("http://www.example.com"), QStringLiteral("https://example.com/help"),
-               QStringLiteral("mailto:help@example.com"), QStringLiteral("ftp://example.com")};
-    QTest::newRow("letter case")
-        << QStringLiteral("HTTP://Example.COM/Path WWW.EXAMPLE.ORG MailTo:A@Example.com")
-        << QStringList{QStringLiteral("HTTP://Example.COM/Path"), QStringLiteral("WWW.EXAMPLE.ORG"),
-                       QStringLiteral("MailTo:A@Example.com")}
-        << QStringList{QStringLiteral("http://example.com/Path"),
-                       QStringLiteral("http://www.example.org"),
-                       QStringLiteral("mailto:A@Example.com")};
-    QTest::newRow("non-ASCII after ASCII")
-        << QStringLiteral("Voil\u00e0 http://example.com/stra\u00dfe \u2013 fin")
-        << QStringList{QStringLiteral("http://example.com/stra\u00dfe")}
-        << QStringList{QStringLiteral("http://example.com/stra\u00dfe")};
-    QTest::newRow("plain text")
-        << QStringLiteral("Your Heart Chakra (Anahata) is Open.\r\nYes, No, Not Sure: 3.5 www")
-        << QStringList{} << QStringList{};
-    QTest::newRow("prefix alone") << QStringLiteral("http:// and www. and mailto: and https://.")
-                                  << QStringList{} << QStringList{};
-    QTest::newRow("other schemes")
-        << QStringLiteral("javascript:alert(1) file:///etc/passwd data:text/html,x "
-                          "file://www.example.com/share news:comp.lang")
-        << QStringList{} << QStringList{};
-    QTest::newRow("inside a word")
-        << QStringLiteral("xhttp://example.com swww.example.com") << QStringList{} << QStringList{};
-}
-
-void DocumentTest::urlFinderFindsAddresses()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, addresses);
-    QFETCH(QStringList, urls);
-
-    const QList<UrlFinder::Match> found = UrlFinder::find(text);
-    QStringList foundAddresses, foundUrls;
-    for (const UrlFinder::Match &match : found) {
-        QVERIFY(match.start >= 0 && match.length > 0 && match.start + match.length <= text.size());
-        foundAddresses.append(text.mid(match.start, match.length));
-        foundUrls.append(match.url.toString());
-        QVERIFY2(UrlFinder::isOpenableLink(match.url), qPrintable(match.url.toString()));
-    }
-    QCOMPARE(foundAddresses, addresses);
-    QCOMPARE(foundUrls, urls);
-    for (qsizetype i = 1; i < found.size(); ++i)
-        QVERIFY(found.at(i).start >= found.at(i - 1).start + found.at(i - 1).length);
-}
-
-void DocumentTest::urlFinderOpenableLink_data()
-{
-    QTest::addColumn<QUrl>("url");
-    QTest::addColumn<bool>("openable");
-
-    QTest::newRow("http") << QUrl(QStringLiteral("http://example.com/")) << true;
-    QTest::newRow("https") << QUrl(QStringLiteral("https://example.com/x")) << true;
-    QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://example.com/f")) << true;
-    QTest::newRow("mailto") << QUrl(QStringLiteral("mailto:a@example.com")) << true;
-    QTest::newRow("upper-case scheme") << QUrl(QStringLiteral("HTTPS://example.com")) << true;
-    QTest::newRow("javascript") << QUrl(QStringLiteral("javascript:alert(1)")) << false;
-    QTest::newRow("file") << QUrl(QStringLiteral("file:///etc/passwd")) << false;
-    QTest::newRow("local file") << QUrl::fromLocalFile(QStringLiteral("/tmp/x.html")) << false;
-    QTest::newRow("data") << QUrl(QStringLiteral("data:text/html,<b>x</b>")) << false;
-    QTest::newRow("no scheme") << QUrl(QStringLiteral("www.example.com")) << false;
-    QTest::newRow("http without host") << QUrl(QStringLiteral("http:/path")) << false;
-    QTest::newRow("mailto without address") << QUrl(QStringLiteral("mailto:")) << false;
-    QTest::newRow("empty") << QUrl() << false;
-}
-
-void DocumentTest::urlFinderOpenableLink()
-{
-    QFETCH(QUrl, url);
-    QFETCH(bool, openable);
-    QCOMPARE(UrlFinder::isOpenableLink(url), openable);
-}
-
 // ---- The result document window -----------------------------------------------------------
 
 void DocumentTest::init()
@@ -379,53 +219,19 @@ void DocumentTest::cleanup()
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
 }
 
-void DocumentTest::compose_documentReadsBack_data()
+void DocumentTest::compose_windowShowsTheRunsDocument()
 {
-    QTest::addColumn<QList<int>>("keyed"); // answers that match per chakra, -1: not ticked
-    QTest::addColumn<QString>("states");   // per ticked chakra: UnderActive, Open, OverActive
-    QTest::newRow("one chakra per state") << QList<int>{2, -1, -1, 3, -1, -1, 6} << "UOV";
-    QTest::newRow("ticked, nothing matched") << QList<int>{-1, -1, -1, -1, 0, -1, -1} << "U";
-    QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
-}
-
-void DocumentTest::compose_documentReadsBack()
-{
-    QFETCH(QList<int>, keyed);
-    QFETCH(QString, states);
+    // What the document says for each kind of run is composition's (tst_document_text); the
+    // window shows that document of the program's run, in its font, the insertion point at
+    // the end and its links live.
     ProgramFixture f;
-    finishRun(*f.program, f.random, keyed);
-    const modChakra &run = f.program->chakra;
-    const ChakraCatalogue &cat = f.program->catalogue;
-    const QString Crlf = QStringLiteral("\r\n");
-
-    ExpectedLines expected;
-    expected.add("regular black", cat.strChakraIntro + Crlf + Crlf);
-    qsizetype section = 0;
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        if (keyed[c] < 0)
-            continue;
-        const QChar state = states.at(section++);
-        const QString suffix = state == u'U'   ? QStringLiteral(" is UnderActive")
-                               : state == u'O' ? QStringLiteral(" is Open")
-                                               : QStringLiteral(" is OverActive");
-        const QString &stateText = state == u'U'   ? cat.strUnderActiveTexts[c]
-                                   : state == u'O' ? cat.strOpenTexts[c]
-                                                   : cat.strOverActiveTexts[c];
-        expected.add("bold teal", cat.strChakraNames[c] + Crlf);
-        expected.add("regular black", cat.strChakraDescriptions[c] + Crlf + Crlf);
-        expected.add("bold teal", QStringLiteral("Your ") + cat.strChakraNames[c] + suffix + Crlf);
-        expected.add("regular black", stateText + Crlf + Crlf);
-    }
-    QCOMPARE(section, states.size());
-    expected.add("bold teal", QStringLiteral("Questions-Answers") + Crlf + Crlf);
-    for (int p = 0; p < run.questionCount(); ++p) {
-        expected.add("bold black", run.strAskedQuestions[p] + Crlf);
-        expected.add("regular black", run.strAnswers[p] + Crlf + Crlf);
-    }
+    finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
+    const auto composed = render(
+        documentTextRuns(f.program->chakra, f.program->intChakraScores, f.program->catalogue));
 
     auto *form = f.program->form<frmSave>();
     const QTextDocument &document = *form->RTB->document();
-    QCOMPARE(styleLines(document), expected.lines());
+    QCOMPARE(styleLines(document), styleLines(*composed));
 
     // Every character in the document's font; the insertion point at the end, nothing selected.
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -438,17 +244,6 @@ void DocumentTest::compose_documentReadsBack()
     QVERIFY(!form->RTB->textCursor().hasSelection());
     QCOMPARE(form->RTB->textCursor().position(), document.characterCount() - 1);
     QVERIFY(modRTB::isAttached(form));
-
-    // The remedies belong to the result view only.
-    const QString plain = document.toPlainText();
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        for (const QString &text : {cat.strRemedies[c], cat.strOpeningHeadings[c]}) {
-            for (const QString &part : text.split(Crlf, Qt::SkipEmptyParts)) {
-                if (!part.trimmed().isEmpty())
-                    QVERIFY2(!plain.contains(part), qPrintable(part));
-            }
-        }
-    }
 }
 
 void DocumentTest::compose_reopeningComposesTheSameDocument()
@@ -538,31 +333,6 @@ void DocumentTest::window_designAndModalUnload()
     QCOMPARE(captions, QStringLiteral("&Save|&Print"));
     QVERIFY(promotionInFrame);
     QVERIFY(readOnly);
-}
-
-void DocumentTest::window_labelsOpenTheirPages_data()
-{
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QUrl>("page");
-    QTest::newRow("Label3") << QStringLiteral("Label3") << ConfiguredPages::home();
-    QTest::newRow("Label14") << QStringLiteral("Label14") << ConfiguredPages::home();
-    QTest::newRow("lblCobrand") << QStringLiteral("lblCobrand") << ConfiguredPages::coBrand();
-    QTest::newRow("lblFullBrand") << QStringLiteral("lblFullBrand") << ConfiguredPages::fullBrand();
-}
-
-void DocumentTest::window_labelsOpenTheirPages()
-{
-    QFETCH(QString, label);
-    QFETCH(QUrl, page);
-    ProgramFixture f;
-    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
-    auto *form = f.program->form<frmSave>();
-    form->show();
-    auto *control = form->findChild<QWidget *>(label);
-    QVERIFY(control);
-    QTest::mouseClick(control, Qt::LeftButton);
-    QCOMPARE(m_pages->urls, QList<QUrl>{page});
-    QVERIFY(form->isVisible());
 }
 
 void DocumentTest::clipboard_documentNeverCopiesNorEmpties_data()
@@ -759,65 +529,46 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
 }
 
-void DocumentTest::save_cancelWritesNothing()
+void DocumentTest::save_cancelOrFailureKeepsWhatWasThere_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
-    ProgramFixture f;
-    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
-    auto *form = f.program->form<frmSave>();
-    form->show();
-    QTest::mouseClick(form->cmdSave, Qt::LeftButton); // no path queued: the user cancels
-    QDir::setCurrent(workingFolder);
-
-    QCOMPARE(f.prompts.saveDialogs, 1); // asked, then cancelled
-    QCOMPARE(entriesOf(dir.path()), QStringList());
-    QVERIFY(f.prompts.calls.isEmpty());
-    QVERIFY(form->isVisible());
-    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
-}
-
-void DocumentTest::save_failureKeepsTheOldFileAndSays_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("blocker"); // a file already there
-    QTest::addColumn<int>("sizeLimit");   // bytes the process may write per file, 0: no limit
+    // How a failed write leaves the disk is the whole-file writer's (tst_common); the window
+    // adds the message, or none when the user cancelled.
+    QTest::addColumn<QString>("target");  // the name chosen; empty: the dialog is cancelled
     QTest::addColumn<int>("errorNumber"); // what the message gives as the reason
-    QTest::newRow("folder is a file")
-        << QStringLiteral("notes/result.rtf") << QStringLiteral("notes") << 0 << ENOTDIR;
-    QTest::newRow("disk full, old file")
-        << QStringLiteral("result.rtf") << QStringLiteral("result.rtf") << 200 << EFBIG;
+    QTest::newRow("cancelled") << QString() << 0;
+    QTest::newRow("folder is a file") << QStringLiteral("notes/result.rtf") << ENOTDIR;
 }
 
-void DocumentTest::save_failureKeepsTheOldFileAndSays()
+void DocumentTest::save_cancelOrFailureKeepsWhatWasThere()
 {
     QFETCH(QString, target);
-    QFETCH(QString, blocker);
-    QFETCH(int, sizeLimit);
     QFETCH(int, errorNumber);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray old = "{\\rtf1 an older result}";
-    QVERIFY(writeFile(dir.filePath(blocker), old));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("notes")), old));
     const QString path = dir.filePath(target);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path())); // where a blank name would end up
 
     ProgramFixture f;
     finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     auto *form = f.program->form<frmSave>();
-    f.prompts.savePaths.enqueue(path);
-    {
-        std::optional<FileSizeLimit> limit;
-        if (sizeLimit > 0) {
-            limit.emplace(rlim_t(sizeLimit));
-            QVERIFY(limit->isActive());
-        }
-        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
-    }
+    form->show();
+    if (!target.isEmpty())
+        f.prompts.savePaths.enqueue(path);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QDir::setCurrent(workingFolder);
 
-    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{blocker}); // no temporary file left behind
-    QCOMPARE(contentOf(dir.filePath(blocker)), old);
+    QCOMPARE(f.prompts.saveDialogs, 1);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("notes")});
+    QCOMPARE(contentOf(dir.filePath(QStringLiteral("notes"))), old);
+    QVERIFY(form->isVisible());
+    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
+    if (target.isEmpty()) {
+        QVERIFY(f.prompts.calls.isEmpty());
+        return;
+    }
     QCOMPARE(f.prompts.calls.size(), 1);
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
     const QString text = f.prompts.calls[0].text;
@@ -1149,173 +900,6 @@ void DocumentTest::printDocument_reportsAPrinterThatFails()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
     QVERIFY(!frmSave::printDocument(*document, nowhere, reason));
     QVERIFY(!reason.isEmpty());
-}
-
-// ---- Links ----------------------------------------------------------------------------------
-
-void DocumentTest::links_onlyALeftPressOpens_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("target"); // the text under the mouse
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QStringList>("opened"); // what was opened, in order
-    const auto row = [](const char *name, const char *text, const char *target, const char *action,
-                        const char *opened) {
-        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(target)
-                            << QString::fromUtf8(action)
-                            << QString::fromUtf8(opened).split(u' ', Qt::SkipEmptyParts);
-    };
-    const char *https = "Visit https://example.com/a?b=1 now.";
-    row("left press on https", https, "example", "left press", "https://example.com/a?b=1");
-    row("left press on www", "See www.example.org/x.", "example", "left press",
-        "http://www.example.org/x");
-    row("left press on mailto", "Mail mailto:me@example.com", "me@", "left press",
-        "mailto:me@example.com");
-    row("right press", https, "example", "right press", "");
-    row("release", https, "example", "left release", "");
-    row("move", https, "example", "move", "");
-    row("left press beside it", https, "Visit", "left press", "");
-    row("no address", "Your Heart Chakra is Open.", "Heart", "left press", "");
-}
-
-void DocumentTest::links_onlyALeftPressOpens()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, target);
-    QFETCH(QString, action);
-    QFETCH(QStringList, opened);
-    LinkWindow window;
-    modRTB::AttachLinkDetection(window.control, window.owner.get());
-    window.append(text);
-    QCOMPARE(window.control->toPlainText(), text);
-
-    QWidget *viewport = window.control->viewport();
-    const QPoint point = window.pointAt(int(text.indexOf(target)));
-    const Qt::MouseButton button = action == u"right press" ? Qt::RightButton : Qt::LeftButton;
-    if (action.endsWith(u"press")) {
-        QTest::mousePress(viewport, button, {}, point);
-    } else if (action == u"left release") {
-        QTest::mouseRelease(viewport, button, {}, point);
-    } else {
-        // Twice, as a move to where the mouse already is would be none; the hand shows that
-        // the moves arrived.
-        QTest::mouseMove(viewport, point + QPoint(0, 1));
-        QTest::mouseMove(viewport, point);
-        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
-    }
-    QStringList openedNow;
-    for (const QUrl &url : std::as_const(m_pages->urls))
-        openedNow << url.toString();
-    QCOMPARE(openedNow, opened);
-    if (action.endsWith(u"press"))
-        QTest::mouseRelease(viewport, button, {}, point); // nothing held for the next
-}
-
-void DocumentTest::links_anotherControlIsNotHandled()
-{
-    LinkWindow window;
-    auto *other = new QTextEdit(window.owner.get());
-    window.control->setGeometry(0, 0, 480, 120);
-    other->setGeometry(0, 120, 480, 120);
-    other->show();
-    modRTB::AttachLinkDetection(window.control, window.owner.get());
-    window.append(QStringLiteral("https://example.com/attached"));
-    other->setHtml(QStringLiteral(
-        "<a href=\"https://example.com/anchor\">anchor</a> and https://example.com/plain"));
-
-    const QString otherText = other->toPlainText();
-    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(other, 2));
-    QTest::mouseClick(other->viewport(), Qt::LeftButton, {},
-                      LinkWindow::pointAt(other, int(otherText.indexOf(u"example.com/plain"))));
-    QVERIFY(m_pages->urls.isEmpty());
-    QVERIFY(hrefAt(*other->document(), int(otherText.indexOf(u"example.com/plain"))).isEmpty());
-
-    QTest::mouseClick(window.control->viewport(), Qt::LeftButton, {}, window.pointAt(10));
-    QCOMPARE(m_pages->urls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/attached"))});
-}
-
-void DocumentTest::links_attachmentsAreIndependent()
-{
-    const QString text = QStringLiteral("Go to https://example.com/here please");
-    const int link = int(text.indexOf(u"example"));
-    LinkWindow first, second;
-    modRTB::AttachLinkDetection(first.control, first.owner.get());
-    modRTB::AttachLinkDetection(second.control, second.owner.get());
-    first.append(text);
-    second.append(text);
-
-    // Detaching one, twice, and what was never attached, leaves the other working.
-    QWidget neverAttached;
-    modRTB::DetachLinkDetection(&neverAttached);
-    modRTB::DetachLinkDetection(nullptr);
-    modRTB::DetachLinkDetection(second.owner.get());
-    modRTB::DetachLinkDetection(second.owner.get());
-    QVERIFY(modRTB::isAttached(first.owner.get()));
-    QVERIFY(!modRTB::isAttached(second.owner.get()));
-    QCOMPARE(second.control->toPlainText(), text);
-    QVERIFY(hrefAt(*second.control->document(), link).isEmpty());
-    QTest::mouseClick(second.control->viewport(), Qt::LeftButton, {}, second.pointAt(link));
-    QVERIFY(m_pages->urls.isEmpty());
-    QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
-    QCOMPARE(m_pages->urls.size(), 1);
-
-    // An owner that goes away takes its attachment with it; its control stays quiet.
-    QTextEdit lone;
-    lone.resize(480, 120);
-    lone.show();
-    auto owner = std::make_unique<QWidget>();
-    modRTB::AttachLinkDetection(&lone, owner.get());
-    QTextCursor(lone.document()).insertText(text);
-    owner.reset();
-    QTest::mouseClick(lone.viewport(), Qt::LeftButton, {}, LinkWindow::pointAt(&lone, link));
-    QCOMPARE(m_pages->urls.size(), 1);
-    lone.hide();
-
-    second.owner.reset();
-    QTest::mouseClick(first.control->viewport(), Qt::LeftButton, {}, first.pointAt(link));
-    QCOMPARE(m_pages->urls.size(), 2);
-}
-
-void DocumentTest::links_followTheTextAndKeepItsLook()
-{
-    LinkWindow window;
-    modRTB::AttachLinkDetection(window.control, window.owner.get());
-    QTextCursor cursor(window.control->document());
-    appendRuns(cursor, {{true, QColor(Teal), QStringLiteral("Forum www.example.com/x\r\n")},
-                        {false, QColor(Black), QStringLiteral("or https://example.org/a_(b).")}});
-    const QTextDocument &document = *window.control->document();
-    const QString plain = QStringLiteral("Forum www.example.com/x\nor https://example.org/a_(b).");
-    QCOMPARE(document.toPlainText(), plain);
-
-    const int www = int(plain.indexOf(u"www."));
-    const int https = int(plain.indexOf(u"https"));
-    QCOMPARE(hrefAt(document, www), QStringLiteral("http://www.example.com/x"));
-    QCOMPARE(hrefAt(document, www + 16), QStringLiteral("http://www.example.com/x"));
-    QCOMPARE(hrefAt(document, https + 24), QStringLiteral("https://example.org/a_(b)"));
-    QCOMPARE(hrefAt(document, https + 25), QString()); // the full stop
-    QCOMPARE(hrefAt(document, 0), QString());
-    // The links keep the weight and colour of the text they are in.
-    for (int at : {www, https}) {
-        QTextCursor probe(const_cast<QTextDocument *>(&document));
-        probe.setPosition(at + 1);
-        QCOMPARE(probe.charFormat().fontWeight(),
-                 at == www ? int(QFont::Bold) : int(QFont::Normal));
-        QCOMPARE(probe.charFormat().foreground().color().rgba(), at == www ? Teal : Black);
-    }
-
-    // Typing on after an address does not stretch the link; breaking an address up shortens it.
-    cursor.setPosition(www + 17);
-    cursor.insertText(QStringLiteral(" today"));
-    QCOMPARE(hrefAt(document, www + 16), QStringLiteral("http://www.example.com/x"));
-    QCOMPARE(hrefAt(document, www + 17), QString());
-    QCOMPARE(hrefAt(document, www + 18), QString());
-    const int httpsNow = https + 6;
-    cursor.setPosition(httpsNow + 11);
-    cursor.insertText(QStringLiteral(" "));
-    QCOMPARE(hrefAt(document, httpsNow), QStringLiteral("https://exa"));
-    QCOMPARE(hrefAt(document, httpsNow + 12), QString());
-    QCOMPARE(document.toPlainText(),
-             QStringLiteral("Forum www.example.com/x today\nor https://exa mple.org/a_(b)."));
 }
 
 QTEST_MAIN(DocumentTest)

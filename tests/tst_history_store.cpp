@@ -3,6 +3,7 @@
 // destroyed, and a disk that refuses writes is reported.
 
 #include "FileSizeLimit.h"
+#include "FinishedRun.h"
 #include "common/ChakraTable.h"
 #include "common/RandomSource.h"
 #include "history/HistoryStore.h"
@@ -35,20 +36,16 @@ constexpr std::array<const char *, 3> Siblings{"-journal", "-wal", "-shm"};
 RecordedRun endedRun(const std::array<bool, modChakra::ChakraCount> &ticked,
                      const QDateTime &endedAt, modChakra *tables = nullptr)
 {
+    // Matching answers per chakra, so that the tallies give every state.
+    const QList<int> matching{2, 5, 8, 0, 3, 6, 4};
+    QList<int> keyed;
+    for (int c = 0; c < modChakra::ChakraCount; ++c)
+        keyed << (ticked[c] ? matching[c] : -1);
     modChakra run;
-    run.LoadQuestionBank();
-    run.selectChakras(ticked);
     ClockSeededRandom random;
-    run.drawQuestionOrder(random, [] {});
-    run.copyRunTexts();
-    const QStringList words{QStringLiteral("Yes"), QStringLiteral("No"),
-                            QStringLiteral("Not Sure")};
-    for (int p = 0; p < run.questionCount(); ++p)
-        run.strAnswers[p] = words[(p * 7 + run.intQuestionOrder[p]) % 3];
+    const Tallies scores = finishRun(run, random, keyed);
     // Text beyond Latin-1 and SQL's own quote must come back as it went in.
     run.strAskedQuestions[0] += QStringLiteral(" \u2018it's\u2019 \u00fc \u0928");
-    Tallies scores{};
-    ScoreTestRun(run, scores);
     if (tables)
         *tables = run;
     return recordedRunOf(run, scores, endedAt, QStringLiteral("1.95"));

@@ -29,8 +29,8 @@ private slots:
     void init();
     void cleanup();
     void export_writesTheWholeDocument();
-    void export_failureLeavesNoFileAndSaysWhy();
-    void export_cancelDoesNothing();
+    void export_cancelOrFailureWritesNothing_data();
+    void export_cancelOrFailureWritesNothing();
 
 private:
     std::unique_ptr<ProgramFixture> m_fixture;
@@ -94,31 +94,36 @@ void PdfExportTest::export_writesTheWholeDocument()
         QFile::copy(pdf.fileName(), qEnvironmentVariable("LOTUSWHEEL_KEEP_PDF"));
 }
 
-void PdfExportTest::export_failureLeavesNoFileAndSaysWhy()
+void PdfExportTest::export_cancelOrFailureWritesNothing_data()
 {
+    // How a failed write leaves the disk is the whole-file writer's (tst_common); the window
+    // adds the message, or none when the user cancelled.
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("folder is a file") << false;
+}
+
+void PdfExportTest::export_cancelOrFailureWritesNothing()
+{
+    QFETCH(bool, cancelled);
     QFile blocker(m_folder->filePath(QStringLiteral("not-a-folder")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString path = blocker.fileName() + QStringLiteral("/result.pdf");
-    m_fixture->prompts.savePaths.enqueue(path);
+    if (!cancelled)
+        m_fixture->prompts.savePaths.enqueue(path);
     QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton);
 
+    QCOMPARE(m_fixture->prompts.saveDialogs, 1);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("not-a-folder")});
+    if (cancelled) {
+        QVERIFY(m_fixture->prompts.calls.isEmpty());
+        return;
+    }
     QCOMPARE(m_fixture->prompts.calls.size(), 1);
     QCOMPARE(m_fixture->prompts.calls[0].style, int(Prompts::Critical));
     QVERIFY(m_fixture->prompts.calls[0].text.contains(path));
-    QVERIFY(!QFile::exists(path));
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("not-a-folder")});
-}
-
-void PdfExportTest::export_cancelDoesNothing()
-{
-    const QStringList before =
-        QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    QTest::mouseClick(m_form->cmdExportPdf, Qt::LeftButton); // the dialog is cancelled
-    QCOMPARE(m_fixture->prompts.saveDialogs, 1);
-    QVERIFY(m_fixture->prompts.calls.isEmpty());
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }
 
 QTEST_MAIN(PdfExportTest)

@@ -1,11 +1,9 @@
-// The test subsystem: the question bank, the run state with its shuffle, the selection form
-// and the question wizard.
+// The quiz on screen: the selection form, starting a run, and the question wizard.
 
 #include "Fakes.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "result/frmMDI.h"
-#include "run/QuestionBank.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 
@@ -18,8 +16,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
-#include <numeric>
 
 using Ticks = std::array<bool, modChakra::ChakraCount>;
 Q_DECLARE_METATYPE(Ticks)
@@ -77,15 +73,6 @@ class QuizTest final : public QObject
 private slots:
     void cleanup();
 
-    void bank_textsAndKeysExact_data();
-    void bank_textsAndKeysExact();
-    void bank_yesKeysPerChakra();
-
-    void shuffle_everySelectionIsAPermutationOfTheTickedBlocks();
-    void shuffle_scriptedDrawsGiveTheStepwiseOrder_data();
-    void shuffle_scriptedDrawsGiveTheStepwiseOrder();
-    void shuffle_drawsNeverLeaveOneToN();
-    void shuffle_noTickKeepsTheEarlierRunButItsKeys();
 
     void startTest_noTickShowsTheMessageAndStays();
     void startTest_opensTheWizardAndUnloadsWithoutFarewell();
@@ -106,170 +93,6 @@ private slots:
 void QuizTest::cleanup()
 {
     QVERIFY2(ProgramFixture::visibleTopLevels().isEmpty(), "a window leaked out of the test");
-}
-
-void QuizTest::bank_textsAndKeysExact_data()
-{
-    QTest::addColumn<int>("q");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("first") << 0 << "Do you have a good sense of direction?" << "Yes";
-    QTest::newRow("double blank") << 15
-                                  << "Do you feel better when you don't let go of  your emotions?"
-                                  << "No";
-    QTest::newRow("trailing blank 39") << 39 << "Do you believe in loyalty? " << "Yes";
-    QTest::newRow("trailing blank 40") << 40 << "Do you depend on others to make your decisions? "
-                                       << "No";
-    QTest::newRow("quote") << 45 << "Do you fail to see the 'big picture'?" << "No";
-    QTest::newRow("last") << 55 << "Do you feel unattached from the real world?" << "No";
-    QTest::newRow("spare slot") << 56 << "" << "";
-}
-
-void QuizTest::bank_textsAndKeysExact()
-{
-    QFETCH(int, q);
-    QFETCH(QString, text);
-    QFETCH(QString, key);
-    modChakra chakra;
-    chakra.LoadQuestionBank();
-    chakra.LoadQuestionBank(); // loading again changes nothing
-    QCOMPARE(chakra.strQuestions[q], text);
-    QCOMPARE(chakra.strAnswerKeys[q], key);
-}
-
-void QuizTest::bank_yesKeysPerChakra()
-{
-    modChakra chakra;
-    chakra.LoadQuestionBank();
-    QList<int> yes(modChakra::ChakraCount, 0);
-    for (int q = 0; q < QuestionBank::QuestionCount; ++q) {
-        QVERIFY(chakra.strAnswerKeys[q] == QLatin1String("Yes") ||
-                chakra.strAnswerKeys[q] == QLatin1String("No"));
-        QVERIFY(!chakra.strQuestions[q].isEmpty());
-        if (chakra.strAnswerKeys[q] == QLatin1String("Yes"))
-            ++yes[q / 8];
-    }
-    QCOMPARE(yes, (QList<int>{4, 4, 5, 4, 4, 4, 4}));
-}
-
-void QuizTest::shuffle_everySelectionIsAPermutationOfTheTickedBlocks()
-{
-    ScriptedRandom random;
-    for (int mask = 1; mask < 128; ++mask) {
-        modChakra chakra;
-        QVERIFY(chakra.selectChakras(ticksOf(mask)));
-        // Each time input is let through, the draws made so far: 0, 1, 2, ... when it is let
-        // through once before every draw, rejected draws too.
-        const int drawnBefore = random.drawn;
-        QList<int> drawnAtLetThrough;
-        chakra.drawQuestionOrder(random, [&] { drawnAtLetThrough << random.drawn - drawnBefore; });
-
-        QList<int> expected;
-        for (int c = 0; c < 7; ++c) {
-            QCOMPARE(chakra.intSelectedChakras[c], (mask >> c) & 1 ? c : -1);
-            if ((mask >> c) & 1) {
-                for (int i = 0; i < 8; ++i)
-                    expected.append(8 * c + i);
-            }
-        }
-        QCOMPARE(chakra.intSelectedChakras[7], 0);
-        const int n = int(expected.size());
-        QCOMPARE(chakra.questionCount(), n);
-        for (const auto size : {chakra.intQuestionList.size(), chakra.intQuestionOrder.size(),
-                                chakra.strAskedQuestions.size(), chakra.strAskedAnswerKeys.size(),
-                                chakra.strAnswers.size()})
-            QCOMPARE(size, n + 1);
-        QCOMPARE(chakra.intQuestionOrder[n], 0);
-        QCOMPARE(chakra.intQuestionList[n], 0);
-        QList<int> drawn = asInts(chakra.intQuestionOrder.first(n));
-        std::sort(drawn.begin(), drawn.end());
-        QCOMPARE(drawn, expected);
-        QList<int> everyDraw(random.drawn - drawnBefore);
-        std::iota(everyDraw.begin(), everyDraw.end(), 0);
-        QCOMPARE(drawnAtLetThrough, everyDraw);
-        QVERIFY(everyDraw.size() >= n);
-    }
-}
-
-void QuizTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
-{
-    QTest::addColumn<int>("mask");
-    QTest::addColumn<QList<int>>("draws");
-    QTest::addColumn<QList<int>>("order");
-
-    // Root alone: the list is 0..7, so indexes are question numbers; the repeated 3 is drawn
-    // again and the drawn 8 becomes index 0.
-    QTest::newRow("root") << 0b1 << QList<int>{3, 3, 8, 1, 5, 2, 7, 4, 6}
-                          << QList<int>{3, 0, 1, 5, 2, 7, 4, 6};
-    // Sacral and Navel: the list is 8..23. Index 8 first meets slot 2, which already holds
-    // question number 8 from index 0, and is replaced there, not in slot 15.
-    QTest::newRow("sacral and navel")
-        << 0b110 << QList<int>{9, 1, 16, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8}
-        << QList<int>{17, 9, 16, 18, 10, 19, 11, 20, 12, 21, 13, 22, 14, 23, 15, 8};
-
-    QList<int> draws;
-    for (int p = 0; p < 56; ++p) {
-        draws.append((p * 23) % 56 + 1);
-        if (p % 10 == 3)
-            draws.append(1); // already drawn: rejected
-    }
-    QTest::newRow("all seven")
-        << 0b1111111 << draws
-        << QList<int>{1,  24, 47, 14, 37, 4,  27, 50, 17, 40, 7,  30, 53, 20, 43, 10, 33, 0,  23,
-                      46, 13, 36, 3,  26, 49, 16, 39, 6,  29, 52, 19, 42, 9,  32, 55, 22, 45, 12,
-                      35, 2,  25, 48, 15, 38, 5,  28, 51, 18, 41, 8,  31, 54, 21, 44, 11, 34};
-}
-
-void QuizTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
-{
-    QFETCH(int, mask);
-    QFETCH(QList<int>, draws);
-    QFETCH(QList<int>, order);
-    modChakra chakra;
-    ScriptedRandom random;
-    QVERIFY(chakra.selectChakras(ticksOf(mask)));
-    random.script(draws, int(order.size()));
-    chakra.drawQuestionOrder(random, [] {});
-    QVERIFY2(random.draws.isEmpty(), "every scripted draw is used");
-    QCOMPARE(random.seeds, 1);
-    QCOMPARE(asInts(chakra.intQuestionOrder), order + QList<int>{0});
-}
-
-void QuizTest::shuffle_drawsNeverLeaveOneToN()
-{
-    // The largest float below 1 must still give N, and values a faulty source might return
-    // (1, above 1, below 0) are drawn again rather than stored.
-    modChakra chakra;
-    ScriptedRandom random;
-    QVERIFY(chakra.selectChakras(ticksOf(0b1)));
-    for (float faulty : {std::nextafter(1.0f, 0.0f), 1.0f, 1.5f, -0.25f})
-        random.draws.enqueue(faulty);
-    random.script({1, 2, 3, 4, 5, 6, 7}, 8);
-    chakra.drawQuestionOrder(random, [] {});
-    QCOMPARE(asInts(chakra.intQuestionOrder), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
-}
-
-void QuizTest::shuffle_noTickKeepsTheEarlierRunButItsKeys()
-{
-    modChakra chakra;
-    ScriptedRandom random;
-    chakra.LoadQuestionBank();
-    QVERIFY(chakra.selectChakras(ticksOf(0b1000000)));
-    chakra.drawQuestionOrder(random, [] {});
-    chakra.copyRunTexts();
-    chakra.strAnswers[0] = QStringLiteral("No");
-    const auto order = chakra.intQuestionOrder;
-    const auto texts = chakra.strAskedQuestions;
-
-    QVERIFY(!chakra.selectChakras(ticksOf(0)));
-    for (int c = 0; c < 7; ++c)
-        QCOMPARE(chakra.intSelectedChakras[c], -1);
-    QCOMPARE(chakra.intSelectedChakras[7], 0);
-    QVERIFY(chakra.intQuestionList.isEmpty());
-    QVERIFY(chakra.strAskedAnswerKeys.isEmpty());
-    QCOMPARE(chakra.intQuestionOrder, order);
-    QCOMPARE(chakra.strAskedQuestions, texts);
-    QCOMPARE(chakra.strAnswers[0], QStringLiteral("No"));
 }
 
 void QuizTest::startTest_noTickShowsTheMessageAndStays()

@@ -1,12 +1,14 @@
+#include "BarHeights.h"
 #include "DocumentPicture.h"
-#include "common/ChakraTable.h"
-#include "document/DocumentText.h"
-#include "run/modChakra.h"
+#include "ExpectedText.h"
+#include "FinishedRun.h"
+#include "ScriptedRandom.h"
 #include "result/BarChart.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
-#include "run/Scoring.h"
 #include "result/StyledRun.h"
+#include "run/Scoring.h"
+#include "run/modChakra.h"
 
 #include <QFile>
 #include <QMap>
@@ -18,8 +20,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <memory>
-#include <numeric>
-#include <random>
 
 using Scores = Tallies;
 
@@ -44,70 +44,6 @@ QList<std::array<QString, 8>> allTables(const ChakraCatalogue &cat)
     return {cat.strChakraNames,     cat.strChakraDescriptions, cat.strOpenTexts,
             cat.strOverActiveTexts, cat.strUnderActiveTexts,   cat.strOpeningHeadings,
             cat.strRemedies};
-}
-
-// A run of the real bank for the ticked chakras, asked in bank order, nothing answered yet.
-modChakra bankRun(const QList<int> &ticked)
-{
-    modChakra run;
-    run.LoadQuestionBank();
-    std::array<bool, modChakra::ChakraCount> boxes{};
-    for (int c : ticked)
-        boxes[c] = true;
-    run.selectChakras(boxes);
-
-    QList<qint16> order;
-    for (int c : ticked) {
-        for (int i = 0; i < 8; ++i)
-            order << qint16(8 * c + i);
-    }
-    const int n = int(order.size());
-    run.intQuestionOrder = order << 0; // the spare slot
-    run.strAskedQuestions = QList<QString>(n + 1);
-    run.strAskedAnswerKeys = QList<QString>(n + 1);
-    run.strAnswers = QList<QString>(n + 1);
-    for (int p = 0; p < n; ++p) {
-        run.strAskedQuestions[p] = run.strQuestions[order[p]];
-        run.strAskedAnswerKeys[p] = run.strAnswerKeys[order[p]];
-    }
-    return run;
-}
-
-QList<int> toList(const Scores &scores)
-{
-    return QList<int>(scores.begin(), scores.end());
-}
-
-QString opposite(const QString &key)
-{
-    return key == QLatin1String("Yes") ? QStringLiteral("No") : QStringLiteral("Yes");
-}
-
-// Answers the first keyed[c] questions of chakra c (in bank order) with their key and the rest
-// with the opposite.
-void answerKeyed(modChakra &run, const QList<int> &keyed)
-{
-    for (int p = 0; p < run.questionCount(); ++p) {
-        const int q = run.intQuestionOrder[p];
-        const QString &key = run.strAskedAnswerKeys[p];
-        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key : opposite(key);
-    }
-}
-
-// Moves the positions around, each keeping its question, key and answer.
-void shufflePositions(modChakra &run)
-{
-    const int n = run.questionCount();
-    QList<int> from(n);
-    std::iota(from.begin(), from.end(), 0);
-    std::shuffle(from.begin(), from.end(), std::mt19937(20240521));
-    const modChakra before = run;
-    for (int p = 0; p < n; ++p) {
-        run.intQuestionOrder[p] = before.intQuestionOrder[from[p]];
-        run.strAskedQuestions[p] = before.strAskedQuestions[from[p]];
-        run.strAskedAnswerKeys[p] = before.strAskedAnswerKeys[from[p]];
-        run.strAnswers[p] = before.strAnswers[from[p]];
-    }
 }
 
 // fixtures/catalogue.txt holds every text of the catalogue as the program shows it, one a line:
@@ -138,66 +74,12 @@ QList<PinnedText> pinnedTexts()
     return texts;
 }
 
-std::unique_ptr<QTextDocument> render(const QList<StyledRun> &runs)
-{
-    auto doc = std::make_unique<QTextDocument>();
-    QTextCursor cursor(doc.get());
-    appendRuns(cursor, runs);
-    return doc;
-}
-
-ChakraState stateFromLetter(QChar letter)
-{
-    return letter == QLatin1Char('U')   ? ChakraState::UnderActive
-           : letter == QLatin1Char('O') ? ChakraState::Open
-                                        : ChakraState::OverActive;
-}
-
-const char *stateWord(ChakraState state)
-{
-    return state == ChakraState::UnderActive ? " is UnderActive"
-           : state == ChakraState::Open      ? " is Open"
-                                             : " is OverActive";
-}
-
-const QString &stateTextOf(const ChakraCatalogue &cat, int c, ChakraState state)
-{
-    return state == ChakraState::UnderActive ? cat.strUnderActiveTexts[c]
-           : state == ChakraState::Open      ? cat.strOpenTexts[c]
-                                             : cat.strOverActiveTexts[c];
-}
-
-void addChakraSection(ExpectedLines &e, const ChakraCatalogue &cat, int c, ChakraState state)
-{
-    e.add("bold teal", cat.strChakraNames[c] + crlf);
-    e.add("regular black", cat.strChakraDescriptions[c] + crlf + crlf);
-    e.add("bold teal",
-          QStringLiteral("Your ") + cat.strChakraNames[c] + QLatin1String(stateWord(state)) + crlf);
-    e.add("regular black", stateTextOf(cat, c, state) + crlf + crlf);
-}
-
-void addQuestionsAnswers(ExpectedLines &e, const modChakra &run)
-{
-    e.add("bold teal", QStringLiteral("Questions-Answers") + crlf + crlf);
-    for (int p = 0; p < run.questionCount(); ++p) {
-        e.add("bold black", run.strAskedQuestions[p] + crlf);
-        e.add("regular black", run.strAnswers[p] + crlf + crlf);
-    }
-}
-
-// A shuffled run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
+// A finished run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
 std::pair<modChakra, Scores> scoredRun(const QList<int> &keyed)
 {
-    QList<int> ticked;
-    for (int c = 0; c < modChakra::ChakraCount; ++c) {
-        if (keyed[c] >= 0)
-            ticked << c;
-    }
-    modChakra run = bankRun(ticked);
-    answerKeyed(run, keyed);
-    shufflePositions(run);
-    Scores scores{};
-    ScoreTestRun(run, scores);
+    modChakra run;
+    ScriptedRandom random;
+    const Scores scores = finishRun(run, random, keyed);
     return {run, scores};
 }
 } // namespace
@@ -207,23 +89,12 @@ class ResultTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void openingHeadings_data();
-    void openingHeadings();
     void remedies_data();
     void remedies();
-    void rootRemedy_isHandPositionThenChant();
-    void displayNames();
     void singleTexts_haveNoStrayWhitespace();
     void intro_paragraphsSeparatedByCrCrLfCrLf();
     void introCaption_spacesBetweenParagraphs();
     void fill_leavesSlotSevenEmptyAndRefillsIdentically();
-
-    void stateOfTally_data();
-    void stateOfTally();
-    void scoreTestRun_data();
-    void scoreTestRun();
-    void scoreTestRun_addsToExistingTallies();
-    void scoreTestRun_questionOutsideBankCountsNothing();
 
     void appendRuns_lineBreaks_data();
     void appendRuns_lineBreaks();
@@ -233,33 +104,12 @@ private slots:
     void resultText_data();
     void resultText();
 
-    void documentText_data();
-    void documentText();
-    void documentText_composingTwiceGivesTheSame();
-
     void barForTally_data();
     void barForTally();
     void barForTally_scalesFromCurrentHeight();
     void percentOfTally_ignoresRoundingMode();
     void catalogue_matchesThePinnedTexts();
-    void chakraTable_namesAndColours();
-    void chart_placesInTwips();
 };
-
-void ResultTest::openingHeadings_data()
-{
-    QTest::addColumn<int>("chakra");
-    for (int c = 0; c < 7; ++c)
-        QTest::addRow("%s", qPrintable(chakraWords[c])) << c;
-}
-
-void ResultTest::openingHeadings()
-{
-    QFETCH(int, chakra);
-    const QString expected = QStringLiteral("This Chakra needs to be opened\r\n\r\nTo open ") +
-                             chakraWords[chakra] + QStringLiteral(" Chakra: \r\n\r\n");
-    QCOMPARE(filledCatalogue().strOpeningHeadings[chakra], expected);
-}
 
 void ResultTest::remedies_data()
 {
@@ -293,24 +143,6 @@ void ResultTest::remedies()
     }
     QVERIFY2(pieces.last().startsWith(QStringLiteral("Chant the sound ")),
              qPrintable(pieces.last()));
-}
-
-void ResultTest::rootRemedy_isHandPositionThenChant()
-{
-    QCOMPARE(filledCatalogue().strRemedies[0],
-             QStringLiteral("Touch the tips of your thumb and index together. Concentrate on the "
-                            "Root Chakra at the spot in between the genitals and the anus."
-                            "\r\n\r\nChant the sound LAM.\r\n\r\n"));
-}
-
-void ResultTest::displayNames()
-{
-    const ChakraCatalogue cat = filledCatalogue();
-    const QStringList names(cat.strChakraNames.begin(), cat.strChakraNames.end());
-    QCOMPARE(names, (QStringList{"Root Chakra (Muladhara)", "Sacral Chakra (Swadhisthanna)",
-                                 "Navel Chakra (Manipura)", "Heart Chakra (Anahata)",
-                                 "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
-                                 "Crown Chakra (Sahasrara)", ""}));
 }
 
 void ResultTest::singleTexts_haveNoStrayWhitespace()
@@ -396,136 +228,6 @@ void ResultTest::fill_leavesSlotSevenEmptyAndRefillsIdentically()
     stale.Fill();
     QCOMPARE(allTables(stale), allTables(once));
     QCOMPARE(stale.strChakraIntro, once.strChakraIntro);
-}
-
-void ResultTest::stateOfTally_data()
-{
-    QTest::addColumn<int>("tally");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("phrase");
-    const int under = int(ChakraState::UnderActive);
-    const int open = int(ChakraState::Open);
-    const int over = int(ChakraState::OverActive);
-    const QString underPhrase = QStringLiteral(" is UnderActive");
-    const QString openPhrase = QStringLiteral(" is Open");
-    const QString overPhrase = QStringLiteral(" is OverActive");
-    QTest::newRow("0") << 0 << under << underPhrase;
-    QTest::newRow("2, below the first border") << 2 << under << underPhrase;
-    QTest::newRow("3, above the first border") << 3 << open << openPhrase;
-    QTest::newRow("4") << 4 << open << openPhrase;
-    QTest::newRow("5, below the second border") << 5 << open << openPhrase;
-    QTest::newRow("6, above the second border") << 6 << over << overPhrase;
-    QTest::newRow("8, all keyed") << 8 << over << overPhrase;
-    QTest::newRow("-1 falls through to OverActive") << -1 << over << overPhrase;
-    QTest::newRow("9") << 9 << over << overPhrase;
-}
-
-void ResultTest::stateOfTally()
-{
-    QFETCH(int, tally);
-    QFETCH(int, state);
-    QFETCH(QString, phrase);
-    const ChakraState actual = StateOfTally(qint16(tally));
-    QCOMPARE(int(actual), state);
-    QCOMPARE(statePhrase(actual), phrase);
-}
-
-void ResultTest::scoreTestRun_data()
-{
-    QTest::addColumn<QList<int>>("ticked");
-    QTest::addColumn<QString>("answering");
-    QTest::addColumn<QList<int>>("keyed"); // per chakra, for "first keyed"
-    QTest::addColumn<bool>("shuffled");
-    QTest::addColumn<QList<int>>("expected");
-
-    const QList<int> all = {0, 1, 2, 3, 4, 5, 6};
-    const QList<int> none;
-    const QList<int> zeros(8, 0);
-    QTest::newRow("Root only, keyed")
-        << QList<int>{0} << "keyed" << none << false << QList<int>{8, 0, 0, 0, 0, 0, 0, 0};
-    // Slot N is a spare holding question 0 (Root) with empty answer and key: it must not count.
-    QTest::newRow("Crown only, keyed: Root stays 0")
-        << QList<int>{6} << "keyed" << none << false << QList<int>{0, 0, 0, 0, 0, 0, 8, 0};
-    QTest::newRow("all keyed") << all << "keyed" << none << false
-                               << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
-    QTest::newRow("all keyed, shuffled")
-        << all << "keyed" << none << true << QList<int>{8, 8, 8, 8, 8, 8, 8, 0};
-    QTest::newRow("all opposite") << all << "opposite" << none << true << zeros;
-    QTest::newRow("all Not Sure") << all << "Not Sure" << none << true << zeros;
-    QTest::newRow("all unanswered") << all << "unanswered" << none << true << zeros;
-    QTest::newRow("key in lower case") << all << "lower case" << none << true << zeros;
-    QTest::newRow("key in upper case") << all << "upper case" << none << true << zeros;
-    QTest::newRow("Yes throughout: Navel has five Yes keys")
-        << all << "Yes" << none << false << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
-    QTest::newRow("Yes throughout, shuffled")
-        << all << "Yes" << none << true << QList<int>{4, 4, 5, 4, 4, 4, 4, 0};
-    QTest::newRow("No throughout, shuffled")
-        << all << "No" << none << true << QList<int>{4, 4, 3, 4, 4, 4, 4, 0};
-    QTest::newRow("borders 2/3 and 5/6")
-        << QList<int>{0, 1, 3, 4} << "first keyed" << QList<int>{2, 3, 0, 5, 6, 0, 0} << true
-        << QList<int>{2, 3, 0, 5, 6, 0, 0, 0};
-    QTest::newRow("Sacral 2, Crown 7")
-        << QList<int>{1, 6} << "first keyed" << QList<int>{0, 2, 0, 0, 0, 0, 7} << true
-        << QList<int>{0, 2, 0, 0, 0, 0, 7, 0};
-}
-
-void ResultTest::scoreTestRun()
-{
-    QFETCH(QList<int>, ticked);
-    QFETCH(QString, answering);
-    QFETCH(QList<int>, keyed);
-    QFETCH(bool, shuffled);
-    QFETCH(QList<int>, expected);
-
-    modChakra run = bankRun(ticked);
-    if (answering == QLatin1String("first keyed")) {
-        answerKeyed(run, keyed);
-    } else {
-        for (int p = 0; p < run.questionCount(); ++p) {
-            const QString &key = run.strAskedAnswerKeys[p];
-            QString &answer = run.strAnswers[p];
-            if (answering == QLatin1String("keyed"))
-                answer = key;
-            else if (answering == QLatin1String("opposite"))
-                answer = opposite(key);
-            else if (answering == QLatin1String("lower case"))
-                answer = key.toLower();
-            else if (answering == QLatin1String("upper case"))
-                answer = key.toUpper();
-            else if (answering == QLatin1String("unanswered"))
-                answer.clear();
-            else
-                answer = answering;
-        }
-    }
-    if (shuffled)
-        shufflePositions(run);
-
-    Scores scores{};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), expected);
-}
-
-void ResultTest::scoreTestRun_addsToExistingTallies()
-{
-    modChakra run = bankRun({0});
-    answerKeyed(run, {3, 0, 0, 0, 0, 0, 0});
-    Scores scores = {1, 2, 0, 0, 0, 0, 0, 0};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), (QList<int>{4, 2, 0, 0, 0, 0, 0, 0}));
-}
-
-void ResultTest::scoreTestRun_questionOutsideBankCountsNothing()
-{
-    modChakra run;
-    run.intQuestionOrder = {-1, 56, 63, 55, 0};
-    run.strAskedAnswerKeys = {QStringLiteral("Yes"), QStringLiteral("Yes"), QStringLiteral("Yes"),
-                              QStringLiteral("Yes"), QString()};
-    run.strAnswers = run.strAskedAnswerKeys;
-    run.strAskedQuestions = QList<QString>(5);
-    Scores scores{};
-    ScoreTestRun(run, scores);
-    QCOMPARE(toList(scores), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0}));
 }
 
 void ResultTest::appendRuns_lineBreaks_data()
@@ -634,76 +336,9 @@ void ResultTest::resultText()
     QCOMPARE(styleLines(*doc), expected.lines());
 }
 
-void ResultTest::documentText_data()
-{
-    QTest::addColumn<QList<int>>("keyed");
-    QTest::addColumn<QString>("states");
-    QTest::newRow("one chakra per state") << QList<int>{2, -1, -1, 3, -1, -1, 6} << "UOV";
-    QTest::newRow("ticked, nothing matched") << QList<int>{-1, -1, -1, 0, -1, -1, -1} << "U";
-    QTest::newRow("all seven") << QList<int>{1, 4, 7, 0, 5, 8, 2} << "UOVUOVU";
-}
-
-void ResultTest::documentText()
-{
-    QFETCH(QList<int>, keyed);
-    QFETCH(QString, states);
-    const ChakraCatalogue cat = filledCatalogue();
-    const auto [run, scores] = scoredRun(keyed);
-
-    ExpectedLines expected;
-    expected.add("regular black", cat.strChakraIntro + crlf + crlf);
-    int section = 0;
-    for (int c = 0; c < 7; ++c) {
-        if (keyed[c] >= 0)
-            addChakraSection(expected, cat, c, stateFromLetter(states[section++]));
-    }
-    QCOMPARE(section, states.size());
-    addQuestionsAnswers(expected, run);
-
-    const QList<StyledRun> runs = documentTextRuns(run, scores, cat);
-    // The introduction takes the document's default weight instead of setting one.
-    QVERIFY(!runs.first().bold.has_value());
-    const auto doc = render(runs);
-    QCOMPARE(styleLines(*doc), expected.lines());
-
-    // The remedies belong to the screen only.
-    const QString plain = doc->toPlainText();
-    QVERIFY(!plain.contains(QStringLiteral("This Chakra needs to be opened")));
-    QVERIFY(!plain.contains(QStringLiteral("To open ")));
-    QVERIFY(!plain.contains(QStringLiteral("Chant the sound")));
-    for (const QString &remedy : cat.strRemedies) {
-        for (const QString &part : remedy.split(crlf, Qt::SkipEmptyParts))
-            QVERIFY2(!plain.contains(part), qPrintable(part));
-    }
-}
-
-void ResultTest::documentText_composingTwiceGivesTheSame()
-{
-    ChakraCatalogue cat = filledCatalogue();
-    const auto [run, scores] = scoredRun({1, 4, 7, 0, 5, 8, 2});
-    const QList<StyledRun> first = documentTextRuns(run, scores, cat);
-    cat.Fill(); // reopening the window refills the catalogue first
-    const QList<StyledRun> second = documentTextRuns(run, scores, cat);
-    QCOMPARE(second, first);
-    QCOMPARE(styleLines(*render(second)), styleLines(*render(first)));
-}
-
 void ResultTest::barForTally_data()
 {
-    QTest::addColumn<int>("tally");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<int>("percent");
-    QTest::addColumn<double>("height");
-    QTest::addColumn<double>("top");
-    QTest::newRow("0: hidden") << 0 << false << 0 << 0.0 << 0.0;
-    QTest::newRow("1: 12.5 to 12") << 1 << true << 12 << 239.4 << 2505.6;
-    QTest::newRow("2") << 2 << true << 25 << 498.75 << 2246.25;
-    QTest::newRow("3: 37.5 to 38") << 3 << true << 38 << 758.1 << 1986.9;
-    QTest::newRow("4") << 4 << true << 50 << 997.5 << 1747.5;
-    QTest::newRow("5: 62.5 to 62") << 5 << true << 62 << 1236.9 << 1508.1;
-    QTest::newRow("6") << 6 << true << 75 << 1496.25 << 1248.75;
-    QTest::newRow("7: 87.5 to 88") << 7 << true << 88 << 1755.6 << 989.4;
-    QTest::newRow("8: full") << 8 << true << 100 << 1995.0 << 750.0;
+    addBarRows();
 }
 
 void ResultTest::barForTally()
@@ -766,46 +401,6 @@ void ResultTest::catalogue_matchesThePinnedTexts()
                                    : tables.value(pinned.table)->at(pinned.chakra.toInt());
         QCOMPARE(actual, pinned.text);
     }
-}
-
-void ResultTest::chakraTable_namesAndColours()
-{
-    // The selection form's captions, the texts, the chart's captions and colours and the
-    // icon's petals all read this one table.
-    const QStringList names{"Root Chakra (Muladhara)",   "Sacral Chakra (Swadhisthanna)",
-                            "Navel Chakra (Manipura)",   "Heart Chakra (Anahata)",
-                            "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
-                            "Crown Chakra (Sahasrara)"};
-    const QList<QColor> colours{{255, 0, 0},  {255, 128, 0},  {255, 255, 0},  {0, 128, 0},
-                                {0, 0, 255},  {68, 51, 164},  {154, 100, 236}};
-    QCOMPARE(ChakraTable::Count, 7);
-    QCOMPARE(ChakraTable::QuestionsPerChakra, 8);
-    for (int c = 0; c < ChakraTable::Count; ++c) {
-        QCOMPARE(ChakraTable::name(c), names[c]);
-        QCOMPARE(ChakraTable::shortName(c), chakraWords[c]);
-        QCOMPARE(ChakraTable::colour(c), colours[c]);
-    }
-}
-
-void ResultTest::chart_placesInTwips()
-{
-    // As the form was designed: bars 870 twips apart; some captions start left of their bar.
-    const QList<double> barLefts{480, 1350, 2220, 3090, 3960, 4830, 5700};
-    const QList<double> captionLefts{480, 1350, 2220, 3090, 3930, 4800, 5700};
-    const QList<double> captionWidths{390, 540, 480, 465, 555, 810, 555};
-    for (int c = 0; c < 7; ++c) {
-        QCOMPARE(BarChart::Bars[c].left, barLefts[c]);
-        QCOMPARE(BarChart::Bars[c].captionLeft, captionLefts[c]);
-        QCOMPARE(BarChart::Bars[c].captionWidth, captionWidths[c]);
-    }
-    QCOMPARE(BarChart::BarTop, 750.0);
-    QCOMPARE(BarChart::BarWidth, 345.0);
-    QCOMPARE(BarChart::FullHeight, 1995.0);
-    QCOMPARE(BarChart::CaptionTop, 2910.0);
-    QCOMPARE(BarChart::CaptionHeight, 195.0);
-    QCOMPARE(BarChart::BaselineFrom.y, 2850.0);
-    QCOMPARE(BarChart::BaselineFrom.x, 180.0);
-    QCOMPARE(BarChart::BaselineTo.x, 6480.0);
 }
 
 QTEST_MAIN(ResultTest)

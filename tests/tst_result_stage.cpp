@@ -1,6 +1,7 @@
 // The result stage on screen: the result run after the last answer, the result view with its
 // chart and text, and the frame window around it.
 
+#include "BarHeights.h"
 #include "Fakes.h"
 #include "common/Twips.h"
 #include "app/frmFarewell.h"
@@ -172,32 +173,38 @@ void ResultStageTest::resultRun_textAndChartOfTheRun()
 
 void ResultStageTest::chart_barsForTallies_data()
 {
-    QTest::addColumn<int>("tally");
-    QTest::addColumn<double>("height");
-    for (int tally = 0; tally <= 8; ++tally) {
-        static const int percent[] = {0, 12, 25, 38, 50, 62, 75, 88, 100};
-        QTest::addRow("tally %d", tally) << tally << percent[tally] * 1995.0 / 100;
-    }
+    addBarRows();
 }
 
 void ResultStageTest::chart_barsForTallies()
 {
     QFETCH(int, tally);
+    QFETCH(bool, visible);
     QFETCH(double, height);
+    QFETCH(double, top);
+    // Every chakra's bar and caption in its own place, name and colour.
+    const QStringList captions{"Root", "Sacral", "Navel", "Heart", "Throat", "Third Eye", "Crown"};
+    const QList<QColor> colours{{255, 0, 0}, {255, 128, 0}, {255, 255, 0},  {0, 128, 0},
+                                {0, 0, 255}, {68, 51, 164}, {154, 100, 236}};
     ProgramFixture f;
     frmResult *view = f.program->form<frmResult>();
     f.program->form<frmMDI>()->show();
     Tallies tallies{};
-    tallies[2] = qint16(tally);
+    std::fill(tallies.begin(), tallies.begin() + 7, qint16(tally));
     view->drawChart(tallies);
-    for (int c = 0; c < 7; ++c)
-        QCOMPARE(view->lblCurve[c]->isVisible(), c == 2 && tally > 0);
-    if (tally == 0) {
-        QCOMPARE(view->lblCurve[2]->geometry(), barRect(2, 750, 1995));
-    } else {
-        QCOMPARE(view->barHeight[2], height);
-        QCOMPARE(view->barTop[2], 2745 - height);
-        QCOMPARE(view->lblCurve[2]->geometry(), barRect(2, 2745 - height, height));
+    const QImage picture = view->grab().toImage();
+    for (int c = 0; c < 7; ++c) {
+        QCOMPARE(view->lblCaptions[c]->text(), captions[c]);
+        QCOMPARE(view->lblCurve[c]->isVisible(), visible);
+        if (!visible) {
+            QCOMPARE(view->lblCurve[c]->geometry(), barRect(c, 750, 1995));
+            continue;
+        }
+        QCOMPARE(view->barHeight[c], height);
+        QCOMPARE(view->barTop[c], top);
+        const QRect bar = view->lblCurve[c]->geometry();
+        QCOMPARE(bar, barRect(c, top, height));
+        QCOMPARE(picture.pixelColor(bar.center()), colours[c]);
     }
     f.program->forms.loaded<frmMDI>()->hide();
 }

@@ -126,7 +126,7 @@ private slots:
     void lockedSettings_startUpGoesOn_data();
     void lockedSettings_startUpGoesOn();
     void settingsPathIsFolder_noPromptNoCrash();
-    void defaultSettingsName_isExecutableBaseName();
+    void renamedCopy_keepsASettingOfItsOwnName();
 
 private:
     QString confPath() const;
@@ -704,9 +704,45 @@ void UpdateTest::settingsPathIsFolder_noPromptNoCrash()
     QVERIFY(QFileInfo(confPath()).isDir());
 }
 
-void UpdateTest::defaultSettingsName_isExecutableBaseName()
+void UpdateTest::renamedCopy_keepsASettingOfItsOwnName()
 {
-    QCOMPARE(UpdateReminder::defaultSettingsName(), QStringLiteral("tst_update"));
+    // The program itself, copied under another name and started in a home of its own: its
+    // first start keeps the moment under the name it was started by.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString copy = home.filePath(QStringLiteral("wheel of mine.bin"));
+    QVERIFY(QFile::copy(QStringLiteral(LOTUSWHEEL_BINARY), copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(config) && QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(copy, {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    // Its base name, without the extension; the window stays up until it is ended.
+    const QString setting = config + QStringLiteral("/wheel of mine.conf");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(setting), 20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+
+    QCOMPARE(QDir(config).entryList({QStringLiteral("*.conf")}, QDir::Files),
+             QStringList{QStringLiteral("wheel of mine.conf")});
+    const QSettings kept(setting, QSettings::IniFormat);
+    const QString text = DecodeSetting(
+        kept.value(QStringLiteral("Settings/") + EncodeSetting(QStringLiteral("Duration")))
+            .toString());
+    QVERIFY2(ReminderRule::parseMoment(text, QLocale::c()).has_value(), qPrintable(text));
 }
 
 QTEST_MAIN(UpdateTest)

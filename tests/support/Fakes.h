@@ -4,18 +4,18 @@
 // system that keeps its jobs, and a process end that is recorded instead of carried out; and
 // the runs and forms a test starts from.
 
+#include "FinishedRun.h"
+#include "ScriptedRandom.h"
 #include "app/Program.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "history/frmHistory.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
-#include "common/RandomSource.h"
 #include "document/PrintSystem.h"
 #include "document/frmSave.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
-#include "run/Scoring.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
 
@@ -56,34 +56,6 @@ public:
     {
         ++saveDialogs;
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
-    }
-};
-
-// Gives the scripted values first, then a fixed pseudo-random sequence.
-class ScriptedRandom final : public RandomSource
-{
-public:
-    QQueue<float> draws;
-    int seeds = 0;
-    int drawn = 0; // calls of next(), scripted or not
-    quint32 state = 12345;
-
-    void seedFromClock() override { ++seeds; }
-    float next() override
-    {
-        ++drawn;
-        if (!draws.isEmpty())
-            return draws.dequeue();
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) * (1.0f / 16777216.0f);
-    }
-    // A draw that gives r (1..n) for a run of n questions.
-    static float drawFor(int r, int n) { return (float(r) - 0.5f) / float(n); }
-    // Draws that give the values r (1..n) in turn.
-    void script(const QList<int> &values, int n)
-    {
-        for (int r : values)
-            draws.enqueue(drawFor(r, n));
     }
 };
 
@@ -131,28 +103,10 @@ public:
 };
 
 // A finished run through the program's own tables, scored and with the catalogue filled, as
-// the result stage leaves it. keyed[c] answers of chakra c match their key (-1: chakra c is not
-// ticked); the others are "Not Sure" or the opposite of the key, in turn.
+// the result stage leaves it (finishRun in FinishedRun.h tells how it is answered).
 inline void finishRun(Program &program, RandomSource &random, const QList<int> &keyed)
 {
-    modChakra &run = program.chakra;
-    run.LoadQuestionBank();
-    std::array<bool, modChakra::ChakraCount> ticks{};
-    for (int c = 0; c < modChakra::ChakraCount; ++c)
-        ticks[c] = keyed[c] >= 0;
-    run.selectChakras(ticks);
-    run.drawQuestionOrder(random, [] {});
-    run.copyRunTexts();
-    for (int p = 0; p < run.questionCount(); ++p) {
-        const int q = run.intQuestionOrder[p];
-        const QString &key = run.strAskedAnswerKeys[p];
-        const QString opposite = key == u"Yes" ? QStringLiteral("No") : QStringLiteral("Yes");
-        run.strAnswers[p] = q % 8 < keyed[q / 8] ? key
-                            : q % 2              ? QStringLiteral("Not Sure")
-                                                 : opposite;
-    }
-    program.intChakraScores = {};
-    ScoreTestRun(run, program.intChakraScores);
+    program.intChakraScores = finishRun(program.chakra, random, keyed);
     program.catalogue.Fill();
 }
 
