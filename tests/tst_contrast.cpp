@@ -110,7 +110,24 @@ struct Part
     QString name;
     QRect region;
     double needed;
+    // The colour the palette gives its text, where there is one: the pixels alone would not
+    // show a half-transparent ink, since text drawn without smoothing comes out opaque.
+    QColor statedInk = {};
 };
+
+QColor statedInk(const QWidget *widget)
+{
+    return widget->palette().color(widget->foregroundRole());
+}
+
+// A colour as it shows on an opaque background.
+QColor over(const QColor &colour, const QColor &background)
+{
+    const double alpha = colour.alphaF();
+    const auto part = [alpha](int top, int below) { return qRound(below + (top - below) * alpha); };
+    return QColor(part(colour.red(), background.red()), part(colour.green(), background.green()),
+                  part(colour.blue(), background.blue()));
+}
 
 QRect inWindow(QWidget *widget, QWidget *window, const QRect &rect)
 {
@@ -137,8 +154,8 @@ QList<Part> partsOf(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             if (!label->text().trimmed().isEmpty())
                 parts.append({nameOf(label, label->text()),
-                              inWindow(label, window, label->contentsRect()),
-                              Surface::TextContrast});
+                              inWindow(label, window, label->contentsRect()), Surface::TextContrast,
+                              statedInk(label)});
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             if (button->text().isEmpty())
                 continue;
@@ -151,7 +168,7 @@ QList<Part> partsOf(QWidget *window)
             parts.append({nameOf(button, button->text()),
                           inWindow(button, window,
                                    button->style()->subElementRect(contents, &option, button)),
-                          Surface::TextContrast});
+                          Surface::TextContrast, statedInk(button)});
         } else if (auto *menuBar = qobject_cast<QMenuBar *>(widget)) {
             parts.append({nameOf(menuBar, QStringLiteral("menu bar")),
                           inWindow(menuBar, window, menuBar->rect()), Surface::TextContrast});
@@ -287,7 +304,13 @@ void ContrastTest::everyTextAndLine_standsOut()
     const QList<Part> parts = partsOf(window);
     QVERIFY(parts.size() >= 2); // at least a text and a button
     for (const Part &part : parts) {
-        const Reading reading = read(image, part.region);
+        Reading reading = read(image, part.region);
+        if (part.statedInk.isValid()) {
+            const QColor stated = over(part.statedInk, reading.background);
+            const double ratio = Surface::contrast(stated, reading.background);
+            if (ratio < reading.ratio)
+                reading = {reading.background, stated, ratio};
+        }
         if (reading.ratio < part.needed)
             faint << QStringLiteral("%1: %2 on %3, %4:1")
                          .arg(part.name, reading.ink.name(), reading.background.name())
