@@ -279,6 +279,7 @@ void ContrastTest::everyTextAndLine_standsOut()
     } else {
         // Root open, Navel overactive, Heart underactive: all three kinds of section.
         finishRun(*f.program, f.random, {5, -1, 8, 1, -1, -1, -1});
+        f.program->intChakraScores = {}; // the result run scores the answers itself
         f.program->navigation.showResult();
         frmResult *view = f.program->forms.loaded<frmResult>();
         QVERIFY(view);
@@ -339,6 +340,7 @@ void ContrastTest::fixedSurfaces_keepTheirDesignedColours()
                              : paletteName == u"high contrast" ? highContrastPalette()
                                                                : m_light);
     finishRun(*f.program, f.random, {5, -1, -1, -1, -1, -1, -1});
+    f.program->intChakraScores = {}; // the result run scores the answers itself
     f.program->navigation.showResult();
     frmMDI *frame = f.program->forms.loaded<frmMDI>();
     frmResult *view = f.program->forms.loaded<frmResult>();
