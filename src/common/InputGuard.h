@@ -10,8 +10,8 @@ class QWindow;
 
 // Keeps stray input from acting, for the whole program:
 // - a held-down Enter or Space (its auto-repeats) presses nothing and answers nothing; the
-//   repeats are told apart as the window system tells them (see HeldKeys), not by the
-//   auto-repeat flag alone, which X11 sets only when the next press was already queued;
+//   repeats are told apart by the window system's time stamps (isRepeat), not by the
+//   auto-repeat flag alone, which Qt sets on X11 only when the next press was already queued;
 // - the second press of a double click that lands on another window than the first (the
 //   window that has just replaced the one clicked) is dropped with its release, so a double
 //   click on START TEST cannot open a link of the wizard that appears under the pointer;
