@@ -86,7 +86,7 @@ void AccessTest::link_showsAFocusMarkWhileFocused()
     const QImage focused = link->grab().toImage();
     // A mark that can be seen, more than a pixel or two, and drawn in the link's own colour
     // so that it stands out as well as the text does.
-    const QColor linkColour = link->palette().color(QPalette::WindowText);
+    const QColor linkColour = link->palette().color(link->foregroundRole());
     int changed = 0;
     for (int y = 0; y < focused.height(); ++y) {
         for (int x = 0; x < focused.width(); ++x) {

@@ -2,17 +2,17 @@
 // one clicked, keys held down, and which control Enter presses in each window.
 
 #include "Fakes.h"
-#include "WidgetChecks.h"
 #include "UrlCatcher.h"
-#include "common/ClickableLabel.h"
-#include "app/frmFarewell.h"
+#include "WidgetChecks.h"
 #include "app/frmAbout.h"
-#include "history/HistoryStore.h"
-#include "result/frmMDI.h"
+#include "app/frmFarewell.h"
+#include "common/ClickableLabel.h"
 #include "document/frmSave.h"
-#include "result/frmResult.h"
+#include "history/HistoryStore.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
+#include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,13 +48,43 @@ frmQuestions *startRootRun(ProgramFixture &f)
     return wizard;
 }
 
-// A key sent as the window system sends it, auto-repeat flag included.
-void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat)
+// A key event as X11 brings it: with the server's time in milliseconds, through the shortcut
+// map first as a press is. flagged says whether Qt marked it as an auto-repeat.
+void sendTimedKey(QWidget *to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                  ulong time, bool flagged)
 {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    if (type == QEvent::KeyPress &&
+        qt_sendShortcutOverrideEvent(to, time, key, modifiers, QString(), flagged))
+        return;
+    QKeyEvent event(type, key, modifiers, QString(), flagged);
+    event.setTimestamp(time);
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(to, &event);
 }
+
+// Plays a script of one key's events, such as "p1000 r1500 P1500 r2000": p a press, r a
+// release, each at its time; a capital letter is an event Qt flagged as an auto-repeat. In real
+// time, the events are as far apart as their times say, so that timers between them run.
+void playKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &script,
+             bool inRealTime = false)
+{
+    ulong previous = 0;
+    for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QChar kind = step.at(0);
+        const ulong time = step.mid(1).toULong();
+        if (inRealTime && previous != 0)
+            QTest::qWait(int(time - previous));
+        previous = time;
+        sendTimedKey(to, kind.toLower() == QLatin1Char('p') ? QEvent::KeyPress : QEvent::KeyRelease,
+                     key, modifiers, time, kind.isUpper());
+    }
+}
+
+// About a second of Enter held down under load: the first repeats flagged by Qt, the later
+// ones not (their press was not yet queued when Qt read the release).
+const QString heldUnderLoad = QStringLiteral(
+    "p1000 R1500 P1500 R1533 P1533 r1566 p1566 r1599 p1599 R1632 P1632 r1665 p1665 r2000");
+
 // Every access key that Alt+letter reaches in a window: its buttons and the menu bar's titles,
 // as "letter: caption" for each caption that claims the letter.
 QMultiMap<QChar, QString> accessKeysOf(QWidget *window)
@@ -84,6 +114,8 @@ private slots:
     void doubleClickOnStartTest_opensNothingInTheWizard_data();
     void doubleClickOnStartTest_opensNothingInTheWizard();
     void linkActsOnlyOnAPressAndReleaseBothOnIt();
+    void keyHeld_actsOnce_data();
+    void keyHeld_actsOnce();
     void enterHeldDown_movesOnByOneQuestion();
     void wizardEnter_dependsOnTheFocus_data();
     void wizardEnter_dependsOnTheFocus();
@@ -156,17 +188,68 @@ void InputTest::linkActsOnlyOnAPressAndReleaseBothOnIt()
     QTest::mousePress(&link, Qt::LeftButton);
     QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(250, 15)); // let go outside
     QCOMPARE(clicks, 1);
-    // Held down, Enter and Space open the page once, not once per repeat.
-    link.setFocus();
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
-        sendKey(&link, QEvent::KeyPress, key, false);
-        for (int repeat = 0; repeat < 20; ++repeat) {
-            sendKey(&link, QEvent::KeyRelease, key, true);
-            sendKey(&link, QEvent::KeyPress, key, true);
+}
+
+void InputTest::keyHeld_actsOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("acts");
+
+    const auto none = Qt::KeyboardModifiers();
+    const QString flagged = QStringLiteral("p1000 R1500 P1500 R1533 P1533 R1566 P1566 r2000");
+    const QString unflagged = QStringLiteral("p1000 r1500 p1500 r1533 p1533 r1566 p1566 r2000");
+    // A fast typist: separate presses 40 ms apart, each released in between.
+    const QString typed = QStringLiteral("p1000 r1020 p1040 r1060 p1080 r1100 p1120 r1140");
+    for (const QString &control : {QStringLiteral("button"), QStringLiteral("link")}) {
+        for (const auto &[keyName, key] :
+             {std::pair{"Enter", int(Qt::Key_Return)}, std::pair{"Space", int(Qt::Key_Space)}}) {
+            const QByteArray row = control.toLatin1() + ' ' + keyName;
+            QTest::newRow(row + " held, repeats flagged") << control << key << none << flagged << 1;
+            QTest::newRow(row + " held, repeats unflagged")
+                << control << key << none << unflagged << 1;
+            QTest::newRow(row + " held under load") << control << key << none << heldUnderLoad << 1;
+            QTest::newRow(row + " typed fast") << control << key << none << typed << 4;
         }
-        sendKey(&link, QEvent::KeyRelease, key, false);
     }
-    QCOMPARE(clicks, 3);
+    // The access key of "&Next": a shortcut, which acts on the press and animates the click
+    // for 100 ms, swallowing presses within that time; so these rows play in real time, and a
+    // typist's presses are 150 ms apart.
+    QTest::newRow("button Alt+N held, repeats unflagged")
+        << "button" << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::AltModifier) << unflagged << 1;
+    QTest::newRow("button Alt+N held under load")
+        << "button" << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::AltModifier) << heldUnderLoad
+        << 1;
+}
+
+void InputTest::keyHeld_actsOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, script);
+    QFETCH(int, acts);
+
+    ProgramFixture f; // the program watches every window's input
+    QWidget window;
+    QPushButton button(QStringLiteral("&Next >>"), &window);
+    ClickableLabel link(QStringLiteral("a link"), &window);
+    link.move(0, 40);
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    connect(&link, &ClickableLabel::clicked, this, [&clicks] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *target = control == QLatin1String("link") ? static_cast<QWidget *>(&link) : &button;
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+
+    playKey(target, key, modifiers, script, modifiers != Qt::NoModifier);
+    QTest::qWait(300); // a shortcut's animated click lands within this
+    QCOMPARE(clicks, acts);
 }
 
 void InputTest::enterHeldDown_movesOnByOneQuestion()
@@ -175,15 +258,10 @@ void InputTest::enterHeldDown_movesOnByOneQuestion()
     frmQuestions *wizard = startRootRun(f);
     QVERIFY(wizard);
     wizard->optAnswer[1]->setFocus(); // Enter on an answer means Next
-    // About a second of a held-down key: a press, then the window system's repeats.
-    sendKey(wizard->optAnswer[1], QEvent::KeyPress, Qt::Key_Return, false);
-    for (int repeat = 0; repeat < 30; ++repeat) {
-        sendKey(wizard->focusWidget(), QEvent::KeyRelease, Qt::Key_Return, true);
-        sendKey(wizard->focusWidget(), QEvent::KeyPress, Qt::Key_Return, true);
-    }
-    sendKey(wizard->focusWidget(), QEvent::KeyRelease, Qt::Key_Return, false);
+    playKey(wizard->optAnswer[1], Qt::Key_Return, Qt::NoModifier, heldUnderLoad);
     QCOMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 2 of 8"));
-    QCOMPARE(f.program->chakra.strAnswers.first(2), (QStringList{QStringLiteral("Yes"), QString()}));
+    QCOMPARE(f.program->chakra.strAnswers.first(2),
+             (QStringList{QStringLiteral("Yes"), QString()}));
 
     // A held-down access key presses its button once too.
     QTest::keyPress(wizard, Qt::Key_N, Qt::AltModifier);
@@ -203,10 +281,14 @@ void InputTest::wizardEnter_dependsOnTheFocus_data()
     QTest::addColumn<QString>("counter");
     QTest::addColumn<int>("pages");
     // Each starts on question 2, answered Yes on question 1.
-    QTest::newRow("on Next") << "cmdNext" << "Question No. 3 of 8" << 0;
-    QTest::newRow("on an answer") << "optAnswer_2" << "Question No. 3 of 8" << 0;
-    QTest::newRow("on Back") << "cmdBack" << "Question No. 1 of 8" << 0;
-    QTest::newRow("on a link") << "Label61" << "Question No. 2 of 8" << 1;
+    QTest::newRow("on Next") << "cmdNext"
+                             << "Question No. 3 of 8" << 0;
+    QTest::newRow("on an answer") << "optAnswer_2"
+                                  << "Question No. 3 of 8" << 0;
+    QTest::newRow("on Back") << "cmdBack"
+                             << "Question No. 1 of 8" << 0;
+    QTest::newRow("on a link") << "Label61"
+                               << "Question No. 2 of 8" << 1;
 }
 
 void InputTest::wizardEnter_dependsOnTheFocus()
@@ -257,8 +339,10 @@ void InputTest::enterOnAnyWindowsButton_clicksIt_data()
         QTest::addRow("frame %s", name) << "frmMDI" << name;
     for (const char *name : {"cmdSave", "cmdPrint", "cmdExportPdf"})
         QTest::addRow("document %s", name) << "frmSave" << name;
-    QTest::addRow("farewell cmdExit") << "frmFarewell" << "cmdExit";
-    QTest::addRow("about cmdOK") << "frmAbout" << "cmdOK";
+    QTest::addRow("farewell cmdExit") << "frmFarewell"
+                                      << "cmdExit";
+    QTest::addRow("about cmdOK") << "frmAbout"
+                                 << "cmdOK";
     for (const char *name : {"cmdOpen", "cmdExport", "cmdDelete", "cmdClose"})
         QTest::addRow("history %s", name) << "frmHistory" << name;
 }
@@ -328,9 +412,9 @@ void InputTest::accessKeys_noDuplicatesAmongOurOwnControls()
     };
     QTemporaryDir history;
     ProgramFixture f(history.filePath(QStringLiteral("history.sqlite")));
-    const QList<QWidget *> windows{f.program->form<frmMain>(),    f.program->form<frmQuestions>(),
-                                   f.program->form<frmMDI>(),     f.program->form<frmSave>(),
-                                   f.program->form<frmAbout>(),   f.program->form<frmFarewell>(),
+    const QList<QWidget *> windows{f.program->form<frmMain>(),   f.program->form<frmQuestions>(),
+                                   f.program->form<frmMDI>(),    f.program->form<frmSave>(),
+                                   f.program->form<frmAbout>(),  f.program->form<frmFarewell>(),
                                    f.program->form<frmHistory>()};
     QStringList clashes;
     for (QWidget *window : windows) {

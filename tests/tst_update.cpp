@@ -123,6 +123,8 @@ private slots:
     void unreadableValue_countsAsFirstRun();
     void countsByTheStoredDate_data();
     void countsByTheStoredDate();
+    void twoDigitYear_isInTheCenturyAroundToday_data();
+    void twoDigitYear_isInTheCenturyAroundToday();
     void lockedSettings_startUpGoesOn_data();
     void lockedSettings_startUpGoesOn();
     void settingsPathIsFolder_noPromptNoCrash();
@@ -582,6 +584,19 @@ void UpdateTest::countsByTheStoredDate_data()
     QTest::newRow("3 April or 4 March, after 3 April")
         << QByteArray() << "de_DE"
         << "03/04/2026 10:00:00 AM" << QDate(2026, 4, 3);
+    // Earlier versions wrote the locale's short date as it stands, some with a two-digit year.
+    QTest::newRow("en_US, two-digit year") << QByteArray() << "en_US"
+                                           << "11/23/26 6:59:02 AM" << QDate(2026, 11, 23);
+    QTest::newRow("de_DE, two-digit year") << QByteArray() << "de_DE"
+                                           << "23.11.26 06:59:02" << QDate(2026, 11, 23);
+    QTest::newRow("en_AU, two-digit year") << QByteArray() << "en_AU"
+                                           << "23/11/26 6:59:02 PM" << QDate(2026, 11, 23);
+    QTest::newRow("de_DE two-digit year read under en_US")
+        << QByteArray() << "en_US"
+        << "23.11.26 06:59:02" << QDate(2026, 11, 23);
+    QTest::newRow("en_US two-digit year read under ja_JP")
+        << QByteArray() << "ja_JP"
+        << "11/23/26 6:59:02 AM" << QDate(2026, 11, 23);
     QTest::newRow("no such day in any locale") << QByteArray() << "en_US"
                                                << "31.02.2026 09:05:03" << QDate();
     QTest::newRow("no date at all") << QByteArray() << "de_DE"
@@ -613,6 +628,30 @@ void UpdateTest::countsByTheStoredDate()
     m_clock.set({QDateTime(start.addDays(15), QTime(8, 0))});
     runReminder(locale);
     QCOMPARE(m_prompts.calls.size(), date.isValid() ? 1 : 0);
+}
+
+void UpdateTest::twoDigitYear_isInTheCenturyAroundToday_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+
+    const QDate today(2026, 12, 13);
+    QTest::newRow("this year") << today << "1/1/26 9:00:00 AM" << QDate(2026, 1, 1);
+    QTest::newRow("19 years on") << today << "11/23/45 9:00:00 AM" << QDate(2045, 11, 23);
+    QTest::newRow("80 years back") << today << "11/23/46 9:00:00 AM" << QDate(1946, 11, 23);
+    QTest::newRow("the century turns")
+        << QDate(2099, 6, 1) << "1/1/00 9:00:00 AM" << QDate(2100, 1, 1);
+    QTest::newRow("the century turns, 80 years back")
+        << QDate(2099, 6, 1) << "6/1/19 9:00:00 AM" << QDate(2019, 6, 1);
+}
+
+void UpdateTest::twoDigitYear_isInTheCenturyAroundToday()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(ReminderRule::storedDate(text, localeNamed(QStringLiteral("en_US")), today), date);
 }
 
 void UpdateTest::lockedSettings_startUpGoesOn_data()

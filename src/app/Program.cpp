@@ -2,6 +2,7 @@
 
 #include "common/AppInfo.h"
 #include "common/Prompts.h"
+#include "common/Surface.h"
 #include "quiz/frmMain.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 Program::Program(Seams seams) : m_seams(std::move(seams))
 {
     QCoreApplication::instance()->installEventFilter(&m_inputGuard);
+    Surface::keepApplicationInksReadable();
 }
 
 void Program::unload(QWidget *form)

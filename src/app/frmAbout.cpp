@@ -4,6 +4,7 @@
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
+#include "common/Surface.h"
 #include "common/Twips.h"
 #include "common/modHelp.h"
 
@@ -23,9 +24,7 @@ frmAbout::frmAbout() : QDialog(nullptr)
                    Qt::WindowCloseButtonHint);
     setFont(AppInfo::formFont());
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    Surface::fix(this, Qt::white);
     setFixedSize(Twips::toPixels(6900), Twips::toPixels(5040));
 
     Picture1 = new QLabel(this);

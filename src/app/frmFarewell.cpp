@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmFarewell::frmFarewell() : QWidget(nullptr)
+frmFarewell::frmFarewell() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmFarewell"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -28,6 +28,9 @@ frmFarewell::frmFarewell() : QWidget(nullptr)
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(Twips::rect(2070, 1380, 1260, 435));
     cmdExit->setFocus();
+    // The focus lands on the button as the window appears, and a screen reader speaks the
+    // focused control: with the message as its description, the goodbye is read out too.
+    cmdExit->setAccessibleDescription(lblFarewell->text());
     connect(cmdExit, &QPushButton::clicked, this, &frmFarewell::cmdExit_Click);
 }
 
@@ -41,7 +44,7 @@ void frmFarewell::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         cmdExit_Click();
     else
-        QWidget::keyPressEvent(event);
+        QDialog::keyPressEvent(event);
 }
 
 void frmFarewell::closeEvent(QCloseEvent *event)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QPushButton;
 
 // The small window that says goodbye when the user leaves a stage. Dismissing it, by its
-// button or its close box, ends the program.
-class frmFarewell final : public QWidget
+// button or its close box, ends the program. A dialog (shown modeless, with no owner), so that
+// assistive technology presents it as a window named by its caption.
+class frmFarewell final : public QDialog
 {
     Q_OBJECT
 

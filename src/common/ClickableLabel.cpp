@@ -15,9 +15,8 @@ ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(te
     setContentsMargins(2, 0, 2, 0); // room for the focus frame beside the text
     setTextFormat(Qt::PlainText);
     setAccessibleName(text);
-    QPalette linkPalette = palette();
-    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(linkPalette);
+    // The palette's link colour: the desktop's, or the designed blue on a fixed surface.
+    setForegroundRole(QPalette::Link);
     QFont linkFont = font();
     linkFont.setUnderline(true);
     setFont(linkFont);

@@ -31,7 +31,7 @@ bool InputGuard::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
         // A held-down access key would press its button again and again. Claiming the
         // repeats as plain keys keeps them from firing the shortcut; nobody acts on them.
-        if (static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+        if (isRepeat(static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
@@ -82,7 +82,7 @@ bool InputGuard::filterKey(QObject *watched, QEvent *event)
 {
     auto *key = static_cast<QKeyEvent *>(event);
     const bool pressingKey = isEnter(key->key()) || key->key() == Qt::Key_Space;
-    if (key->isAutoRepeat())
+    if (isRepeat(key))
         return pressingKey;
     if (event->type() != QEvent::KeyPress || !isEnter(key->key()))
         return false;
@@ -96,4 +96,21 @@ bool InputGuard::filterKey(QObject *watched, QEvent *event)
         return false;
     button->click();
     return true;
+}
+
+bool InputGuard::isRepeat(const QKeyEvent *key)
+{
+    if (key->isAutoRepeat())
+        return true;
+    // Events made up inside the program carry no time: only their flag can tell.
+    const quint64 time = key->timestamp();
+    if (time == 0)
+        return false;
+    // One event reaches this filter several times (the window, then each widget it
+    // propagates to): the answer must stay the same each time it is asked.
+    if (key->type() == QEvent::KeyRelease) {
+        m_releasedAt.insert(key->key(), time);
+        return false;
+    }
+    return m_releasedAt.value(key->key()) == time;
 }

@@ -7,6 +7,7 @@
 #include "common/ClickableLabel.h"
 #include "common/FormParts.h"
 #include "common/Prompts.h"
+#include "common/Surface.h"
 #include "common/Twips.h"
 #include "common/WholeFile.h"
 #include "common/WindowContext.h"
@@ -64,10 +65,7 @@ frmSave::frmSave(const ResultContext &context)
     RTB->setTextInteractionFlags(Qt::NoTextInteraction);
     RTB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The document is black on white whatever the desktop's colours, as it is printed.
-    QPalette paper = RTB->palette();
-    paper.setColor(QPalette::Base, Qt::white);
-    paper.setColor(QPalette::Text, Qt::black);
-    RTB->setPalette(paper);
+    Surface::fix(RTB, Qt::white, Qt::black);
     QFont documentFont(QStringLiteral("Verdana"));
     documentFont.setPointSizeF(9.75);
     RTB->setFont(documentFont);

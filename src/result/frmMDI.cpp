@@ -2,6 +2,7 @@
 
 #include "common/AppInfo.h"
 #include "common/ClickableLabel.h"
+#include "common/Surface.h"
 #include "common/Twips.h"
 #include "common/WindowContext.h"
 #include "common/modHelp.h"
@@ -75,9 +76,7 @@ frmMDI::frmMDI(const ResultContext &context) : QMainWindow(nullptr), m_context(c
     m_viewArea->setAccessibleName(tr("Result"));
     m_viewArea->setWidgetResizable(false);
     m_viewArea->setBackgroundRole(QPalette::Base);
-    QPalette white = m_viewArea->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    m_viewArea->setPalette(white);
+    Surface::fix(m_viewArea, Qt::white); // white round the result view, as the view itself
     picBottom = new QWidget(lower);
     picBottom->setObjectName(QStringLiteral("picBottom"));
     picBottom->setFixedHeight(Twips::toPixels(645));

@@ -3,12 +3,13 @@
 #include "BarChart.h"
 #include "ChakraCatalogue.h"
 #include "ResultText.h"
-#include "run/Scoring.h"
 #include "StyledRun.h"
 #include "common/AppInfo.h"
 #include "common/ChakraTable.h"
+#include "common/Surface.h"
 #include "common/Twips.h"
 #include "common/modRTB.h"
+#include "run/Scoring.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -18,6 +19,7 @@
 namespace {
 constexpr double RtbLeft = 90, RtbTop = 3510, RtbWidth = 11235, RtbDesignHeight = 1965;
 
+// A bar: a filled rectangle of its chakra's colour.
 void fill(QWidget *widget, const QColor &colour)
 {
     // Set the role too: the frame's client area paints with another one, which children
@@ -43,7 +45,10 @@ frmResult::frmResult(const ResultContext &context)
     setObjectName(QStringLiteral("frmResult"));
     setWindowTitle(AppInfo::caption());
     setFont(AppInfo::formFont());
-    fill(this, Qt::white);
+    // White as designed, and so is everything on it: title, captions, baseline and text.
+    Surface::fix(this, Qt::white);
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
     resize(Twips::toPixels(m_width), Twips::toPixels(m_height));
 
     lblTitle = new QLabel(QStringLiteral("Results From The Chakra Test"), this);
@@ -88,10 +93,7 @@ frmResult::frmResult(const ResultContext &context)
     lblChakra->setWordWrap(true);
     lblChakra->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblChakra->setMargin(3);
-    QPalette intro = lblChakra->palette();
-    intro.setColor(QPalette::Window, QColor(255, 192, 255));
-    intro.setColor(QPalette::WindowText, QColor(128, 0, 128));
-    lblChakra->setPalette(intro);
+    Surface::fix(lblChakra, QColor(255, 192, 255), QColor(128, 0, 128));
     lblChakra->setBackgroundRole(QPalette::Window);
     lblChakra->setAutoFillBackground(true);
     lblChakra->setGeometry(Twips::rect(6690, 60, 4620, 3195));

@@ -24,9 +24,12 @@ bool isZoneSeparator(QChar ch)
     return ch == QLatin1Char(' ') || ch == QLatin1Char(',') || ch == QLatin1Char('(');
 }
 
-// A locale's format rewritten so that its text parses back to the same second. Quoted literals
-// are copied untouched.
-QString readableFormat(const QString &format)
+// How a rewritten format writes the year.
+enum class Year { Widened, AsTheLocaleHasIt };
+
+// A locale's format rewritten so that its text parses back to the same second, a two-digit
+// year widened to four unless asked to keep it. Quoted literals are copied untouched.
+QString readableFormat(const QString &format, Year year = Year::Widened)
 {
     QString result;
     qsizetype i = 0;
@@ -52,7 +55,7 @@ QString readableFormat(const QString &format)
                 result.chop(1);
             while (run < format.size() && format.at(run) == QLatin1Char(')'))
                 ++run;
-        } else if (ch == QLatin1Char('y') && length == 2) {
+        } else if (ch == QLatin1Char('y') && length == 2 && year == Year::Widened) {
             result += QStringLiteral("yyyy");
         } else {
             result += format.mid(i, length);
@@ -68,6 +71,18 @@ MomentFormat localeFormat(const QLocale &locale)
 {
     return {readableFormat(locale.dateFormat(QLocale::ShortFormat)),
             readableFormat(locale.timeFormat(QLocale::LongFormat)).trimmed()};
+}
+
+// The same with the locale's own two-digit year, as earlier versions wrote the moment; nothing
+// for a locale whose short date has a four-digit year anyway.
+std::optional<MomentFormat> shortYearFormat(const QLocale &locale)
+{
+    const MomentFormat format{
+        readableFormat(locale.dateFormat(QLocale::ShortFormat), Year::AsTheLocaleHasIt),
+        localeFormat(locale).time};
+    if (format.date == localeFormat(locale).date)
+        return std::nullopt;
+    return format;
 }
 
 // True when every character keeps its identity through the setting's encoding.
@@ -90,6 +105,32 @@ std::optional<QDate> dateIn(const QString &text, const QLocale &locale, const Mo
         if (date.isValid() && locale.toTime(text.mid(space + 1), format.time).isValid())
             return date;
     }
+    return std::nullopt;
+}
+
+// A year of two digits in the century around today: from 80 years before it to 19 after.
+std::optional<QDate> inCenturyWindow(const QDate &date, const QDate &today)
+{
+    const int earliest = today.year() - 80;
+    const int year = earliest + ((date.year() % 100 - earliest % 100) % 100 + 100) % 100;
+    const QDate moved(year, date.month(), date.day());
+    if (!moved.isValid())
+        return std::nullopt;
+    return moved;
+}
+
+// The date of a text written by this version or, with a two-digit year, by an earlier one.
+std::optional<QDate> dateUnder(const QString &text, const QLocale &locale,
+                               const MomentFormat &format,
+                               const std::optional<MomentFormat> &shortYear, const QDate &today)
+{
+    if (const auto date = dateIn(text, locale, format))
+        return date;
+    if (!shortYear)
+        return std::nullopt;
+    // Qt reads two digits as a year of the 1900s.
+    if (const auto date = dateIn(text, locale, *shortYear))
+        return inCenturyWindow(*date, today);
     return std::nullopt;
 }
 
@@ -120,13 +161,16 @@ struct Reader
 {
     QLocale locale;
     MomentFormat format;
+    std::optional<MomentFormat> shortYear;
 };
 
 // What decides how a locale reads a moment's text: its formats, its digits and, where the
 // formats use them, its month and day names and day-period texts.
-QString readerKey(const QLocale &locale, const MomentFormat &format)
+QString readerKey(const QLocale &locale, const MomentFormat &format,
+                  const std::optional<MomentFormat> &shortYear)
 {
-    QStringList parts = {format.joined(), locale.zeroDigit(), locale.groupSeparator()};
+    QStringList parts = {format.joined(), shortYear ? shortYear->date : QString(),
+                         locale.zeroDigit(), locale.groupSeparator()};
     if (format.date.contains(QLatin1String("MMM"))) {
         for (int month = 1; month <= 12; ++month) {
             for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat})
@@ -156,10 +200,11 @@ const QList<Reader> &everyReader()
             QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
         for (const QLocale &locale : locales) {
             const MomentFormat format = localeFormat(locale);
-            const QString key = readerKey(locale, format);
+            const std::optional<MomentFormat> shortYear = shortYearFormat(locale);
+            const QString key = readerKey(locale, format, shortYear);
             if (!seen.contains(key)) {
                 seen.insert(key);
-                result.append({locale, format});
+                result.append({locale, format, shortYear});
             }
         }
         return result;
@@ -195,10 +240,11 @@ std::optional<QDate> storedDate(const QString &text, const QLocale &locale, cons
 {
     if (text.isEmpty() || text.size() > longestMomentText)
         return std::nullopt;
-    if (const auto date = dateIn(text, locale, localeFormat(locale)))
+    if (const auto date =
+            dateUnder(text, locale, localeFormat(locale), shortYearFormat(locale), today))
         return date;
     const QLocale c = QLocale::c();
-    if (const auto date = dateIn(text, c, localeFormat(c)))
+    if (const auto date = dateUnder(text, c, localeFormat(c), shortYearFormat(c), today))
         return date;
     if (const auto date = dateIn(text, c, fixedFormat()))
         return date;
@@ -208,7 +254,7 @@ std::optional<QDate> storedDate(const QString &text, const QLocale &locale, cons
     // Written under another locale, such as the one the user had before.
     std::optional<QDate> best;
     for (const Reader &other : everyReader()) {
-        const auto date = dateIn(text, other.locale, other.format);
+        const auto date = dateUnder(text, other.locale, other.format, other.shortYear, today);
         if (date && nearer(*date, best, today))
             best = date;
     }

@@ -25,7 +25,9 @@ std::optional<QDateTime> parseMoment(const QString &text, const QLocale &locale)
 // The calendar date a stored text names, however the clock and the locale have changed since
 // it was written. Only the date counts, so a time the clock skips (the hour summer time leaves
 // out) does not spoil it. The text is read under the given locale, then in the C locale and as
-// ISO 8601, and only when none of these reads it, under every locale Qt knows. Readings of other
+// ISO 8601, and only when none of these reads it, under every locale Qt knows. Each locale also
+// reads its short date with a two-digit year, as earlier versions wrote it; such a year is taken
+// in the century from 80 years before today to 19 years after. Readings of other
 // locales may disagree ("03/04/2026" is 3 April or 4 March); the one nearest to today wins,
 // a date not after today before one after it. Nothing when no locale reads a date.
 std::optional<QDate> storedDate(const QString &text, const QLocale &locale, const QDate &today);

@@ -120,6 +120,27 @@ class ScreenReader(Journey):
         step(["Return"], 2, ("radio button", option.name),
              hint=option.description[len(first):])
 
+    def test_the_farewell_window_is_a_dialog_whose_goodbye_is_read_as_it_appears(self):
+        self.launch()
+        form = self.selection_form()
+        events = a11y.Events("focus:", "object:state-changed:focused")
+        self.addCleanup(events.close)
+        a11y.press(self.ui.control(form, "push button", "Exit"))
+        farewell = self.farewell_form()
+        # A window (a dialog) named by its caption, not a nameless filler.
+        self.assertEqual((a11y.role(farewell), a11y.name(farewell)), ("dialog", journey.CAPTION))
+        [message] = [a11y.name(n) for n in a11y.find_all(farewell, "label") if a11y.name(n)]
+        self.assertIn("Goodbye", message)
+        # As it appears it takes the focus (a window manager gives it; here the test does), and
+        # what a screen reader then speaks, the focused control, carries the goodbye.
+        self.x.xdotool("windowfocus", "--sync", self.x_window())
+        event = events.wait_for(
+            lambda seen: next((e for e in seen if e.type == "focus:" and e.focused
+                               and e.role == "push button"), None),
+            "the farewell window's button takes the focus")
+        self.assertEqual((event.name, event.description), ("Exit", message))
+        self.shot("farewell")
+
 
 if __name__ == "__main__":
     journey.main()
