@@ -14,19 +14,18 @@
 #include "common/ClickableLabel.h"
 #include "common/UrlFinder.h"
 #include "common/modRTB.h"
+#include "document/DocumentPrinter.h"
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "result/StyledRun.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDrag>
 #include <QGroupBox>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +41,19 @@
 #include <memory>
 #include <optional>
 
+namespace {
+// Print hands the job over after the click; this waits until it has, or has failed.
+bool printFinishes(frmSave *form, int timeoutMs = 60000)
+{
+    auto *printer = form->findChild<DocumentPrinter *>();
+    if (!printer)
+        return false;
+    QSignalSpy finished(printer, &DocumentPrinter::finished);
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    return finished.size() == 1 || finished.wait(timeoutMs);
+}
+} // namespace
+
 class DocumentTest final : public QObject
 {
     Q_OBJECT
@@ -53,7 +65,6 @@ private slots:
     // RTF writer
     void rtfLibreOfficeReadsTextBoldColourAndFont();
     void rtfRandomTextKeepsBalanceAndReadsBack();
-    void rtfWriteReportsDeviceFailure();
 
     // URL finder
     void urlFinderFindsAddresses_data();
@@ -89,7 +100,7 @@ private slots:
     void print_saysWhyThePrintSystemTookNoJob();
     void print_realPrintSystemSaysWhyNothingPrinted_data();
     void print_realPrintSystemSaysWhyNothingPrinted();
-    void printDocument_reportsAPrinterThatFails();
+    void print_silentPrintServiceIsReportedWhileTheWindowAnswers();
 
     // Links
     void links_onlyALeftPressOpens_data();
@@ -162,11 +173,8 @@ void DocumentTest::rtfLibreOfficeReadsTextBoldColourAndFont()
                                {QStringLiteral("random34.rtf"), random34.get()}};
     QStringList files;
     for (const Case &c : cases) {
-        QFile file(dir.filePath(c.name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(RtfWriter::write(*c.document, &file));
-        file.close();
-        files.append(file.fileName());
+        QVERIFY(writeFile(dir.filePath(c.name), RtfWriter::toRtf(*c.document)));
+        files.append(dir.filePath(c.name));
     }
     QString error;
     const QJsonObject read = readBackWithLibreOffice(dir.path(), files, error);
@@ -204,24 +212,6 @@ void DocumentTest::rtfRandomTextKeepsBalanceAndReadsBack()
         const QString diff = difference(paragraphsOf(*document), read);
         QVERIFY2(diff.isEmpty(), where + diff.toUtf8() + '\n' + rtf);
     }
-}
-
-void DocumentTest::rtfWriteReportsDeviceFailure()
-{
-    auto document = newDocument();
-    QTextCursor(document.get()).insertText(QStringLiteral("Not Sure"));
-
-    QBuffer buffer;
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(RtfWriter::write(*document, &buffer));
-    QCOMPARE(buffer.data(), RtfWriter::toRtf(*document));
-
-    // The save path relies on the result to report a failure rather than claim success.
-    QBuffer readOnly;
-    QVERIFY(readOnly.open(QIODevice::ReadOnly));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ReadOnly device")));
-    QVERIFY(!RtfWriter::write(*document, &readOnly));
-    QVERIFY(!RtfWriter::write(*document, nullptr));
 }
 
 void DocumentTest::urlFinderFindsAddresses_data()
@@ -816,7 +806,8 @@ void DocumentTest::save_failureKeepsTheOldFileAndSays()
         QTest::mouseClick(form->cmdSave, Qt::LeftButton);
     }
 
-    QCOMPARE(entriesOf(dir.path(), QDir::Files), QStringList{blocker}); // no temporary file left behind
+    QCOMPARE(entriesOf(dir.path(), QDir::Files),
+             QStringList{blocker}); // no temporary file left behind
     QCOMPARE(contentOf(dir.filePath(blocker)), old);
     QCOMPARE(f.prompts.calls.size(), 1);
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
@@ -904,7 +895,7 @@ void DocumentTest::print_wholeDocumentOnTheDefaultPrinter()
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
     // What is read afterwards must come from this job, not from an earlier one.
     QFile::remove(queue.output);
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
     QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
     QVERIFY(!form->RTB->textCursor().hasSelection());
     QTRY_VERIFY_WITH_TIMEOUT(jobsOn(queue.name, QStringLiteral("all")).size() ==
@@ -987,7 +978,7 @@ void DocumentTest::print_noDefaultPrinterSaysSoAndPrintsNothing()
     auto *form = f.program->form<frmSave>();
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
     const QDateTime outputBefore = QFileInfo(queue.output).lastModified();
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
 
     QCOMPARE(f.prompts.calls.size(), 1);
     QVERIFY2(f.prompts.calls[0].text.contains(u"no default printer"),
@@ -1062,10 +1053,10 @@ void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
     auto scripted = std::make_unique<ScriptedPrintSystem>();
     ScriptedPrintSystem &printing = *scripted;
     form->setPrintSystem(std::move(scripted));
-    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail};
-    printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0};
+    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail, 0, {}};
+    printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0, {}};
 
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
 
     if (message.isEmpty()) {
         QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
@@ -1112,7 +1103,7 @@ void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted()
         std::optional<EnvironmentOverride> server;
         if (serviceDown)
             server.emplace("CUPS_SERVER", "/nonexistent/socket");
-        QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+        QVERIFY(printFinishes(form));
     }
 
     QCOMPARE(f.prompts.calls.size(), 1);
@@ -1128,27 +1119,44 @@ void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted()
     QCOMPARE(jobsOn(printerName, QStringLiteral("all")), jobsBefore);
 }
 
-void DocumentTest::printDocument_reportsAPrinterThatFails()
+void DocumentTest::print_silentPrintServiceIsReportedWhileTheWindowAnswers()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    auto document = newDocument();
-    QTextCursor(document.get()).insertText(QStringLiteral("Your Heart Chakra is Open"));
+    SilentPrintService silent;
+    QVERIFY(silent.isListening());
+    const EnvironmentOverride server("CUPS_SERVER", silent.address());
 
-    // The same path a PDF export takes: a file that can be written, and one that cannot.
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(dir.filePath(QStringLiteral("result.pdf")));
-    QString reason;
-    QVERIFY(frmSave::printDocument(*document, pdf, reason));
-    QVERIFY(contentOf(dir.filePath(QStringLiteral("result.pdf"))).startsWith("%PDF"));
+    ProgramFixture f;
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+    ticking.start(50);
 
-    QPrinter nowhere(QPrinter::HighResolution);
-    nowhere.setOutputFormat(QPrinter::PdfFormat);
-    nowhere.setOutputFileName(dir.filePath(QStringLiteral("missing/result.pdf")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
-    QVERIFY(!frmSave::printDocument(*document, nowhere, reason));
-    QVERIFY(!reason.isEmpty());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    // The click is over at once; the window shows that it is busy and goes on answering.
+    QVERIFY(elapsed.elapsed() < 1000);
+    QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton); // a second Print meanwhile starts nothing
+    QTRY_VERIFY_WITH_TIMEOUT(!f.prompts.calls.isEmpty(), 10000);
+    const qint64 reported = elapsed.elapsed();
+    QVERIFY2(reported < 5000, qPrintable(QString::number(reported)));
+    QVERIFY2(silent.connectionsTaken() > 0, "the program never reached the print service");
+    // The event loop kept turning all the while: about one tick every 50 ms.
+    QVERIFY2(ticks >= reported / 50 / 2,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(reported)));
+    QCOMPARE(f.prompts.calls.size(), 1);
+    QVERIFY2(f.prompts.calls[0].text.startsWith(
+                 QStringLiteral("Your chakra result was not printed: the print service cannot be "
+                                "reached.\n\n")),
+             qPrintable(f.prompts.calls[0].text));
+    QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    form->hide();
 }
 
 // ---- Links ----------------------------------------------------------------------------------

@@ -69,7 +69,12 @@ void PdfExportTest::export_writesTheWholeDocument()
     const QString text =
         runTool(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")}, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(words(text), words(m_form->RTB->toPlainText()));
+    // The line that names the moment of the result, then the whole document.
+    const QStringList printed = words(text);
+    const QStringList document = words(m_form->RTB->toPlainText());
+    QVERIFY(printed.size() > document.size());
+    QCOMPARE(printed.first(), QStringLiteral("Result"));
+    QCOMPARE(printed.mid(printed.size() - document.size()), document);
 
     // The first page as a picture: the headings are teal, as on screen.
     const QString prefix = m_folder->filePath(QStringLiteral("page"));
