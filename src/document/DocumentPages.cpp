@@ -38,6 +38,7 @@ qreal topOf(const QTextBlock &block)
 void placePageBreaks(QTextDocument &document)
 {
     const qreal pageHeight = document.pageSize().height();
+    document.pageCount(); // lays the whole document out
     const auto pageOf = [pageHeight](const QTextBlock &block) {
         return int(topOf(block) / pageHeight);
     };
@@ -52,7 +53,6 @@ void placePageBreaks(QTextDocument &document)
             follower = follower.next();
         if (!follower.isValid())
             break;
-        document.documentLayout()->blockBoundingRect(follower); // lays out up to it
         const int page = pageOf(block);
         const bool atPageTop = topOf(block) - page * pageHeight <= PrintMargin + 1.0;
         // A chain that starts a page and still does not fit is left to break where it must.
@@ -61,6 +61,11 @@ void placePageBreaks(QTextDocument &document)
             QTextBlockFormat format = cursor.blockFormat();
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             cursor.setBlockFormat(format);
+            // Laid out afresh from here to the end: the layout's own update after a change
+            // of format can stop short of the end.
+            document.markContentsDirty(block.position(),
+                                       document.characterCount() - block.position());
+            document.pageCount();
         }
         block = follower;
     }

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -60,7 +59,10 @@ PrintQueue PrintQueue::fromEnvironment(QString &error)
             "No print queue to test with: run scripts/print-queue OUTPUT.pdf and set "
             "LOTUSWHEEL_TEST_PRINTER to the queue it prints and LOTUSWHEEL_TEST_PRINT_OUTPUT "
             "to OUTPUT.pdf");
-    } else if (QPrinterInfo::printerInfo(queue.name).isNull()) {
+    } else if (QString missing;
+               runTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue.name}, missing)
+                   .isEmpty()) {
+        // Asked with lpstat rather than Qt, so that this library needs no Qt print support.
         error = QStringLiteral("The print queue %1 is not there: is cupsd running? Start it "
                                "with scripts/print-queue")
                     .arg(queue.name);
