@@ -18,12 +18,14 @@
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
+#include "history/HistoryStore.h"
 #include "result/StyledRun.h"
 
 #include <QClipboard>
 #include <QDrag>
 #include <QGroupBox>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinterInfo>
@@ -77,6 +79,8 @@ private slots:
     void compose_documentReadsBack();
     void compose_reopeningComposesTheSameDocument();
     void window_designAndModalUnload();
+    void window_titleNamesTheMomentOfAStoredResult_data();
+    void window_titleNamesTheMomentOfAStoredResult();
     void window_labelsOpenTheirPages_data();
     void window_labelsOpenTheirPages();
     void clipboard_documentNeverCopiesNorEmpties_data();
@@ -87,6 +91,8 @@ private slots:
     void save_writesRtfUnderTheChosenName_data();
     void save_writesRtfUnderTheChosenName();
     void save_wordProcessorReadsTheSavedResult();
+    void save_writesFromTheRunsWhatTheWindowShows_data();
+    void save_writesFromTheRunsWhatTheWindowShows();
     void save_cancelWritesNothing();
     void save_failureKeepsTheOldFileAndSays_data();
     void save_failureKeepsTheOldFileAndSays();
@@ -530,6 +536,49 @@ void DocumentTest::window_designAndModalUnload()
     QVERIFY(readOnly);
 }
 
+void DocumentTest::window_titleNamesTheMomentOfAStoredResult_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("today's run") << false << QStringLiteral("Lotuswheel v1.95");
+    QTest::newRow("from the history")
+        << true << QStringLiteral("Lotuswheel v1.95 \u2014 result of 03/12/2026 14:05");
+}
+
+void DocumentTest::window_titleNamesTheMomentOfAStoredResult()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, title);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto locale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    ProgramFixture f;
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    // The run as the program has it (today's, shown at the clock's moment), or the same run
+    // opened from the history, which was taken on 3 December.
+    f.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
+    f.program->navigation.showResult();
+    QCOMPARE(f.program->resultContext().takenAt, f.clock.moment);
+    QString shown;
+    bool composed = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *document = qobject_cast<frmSave *>(QApplication::activeModalWidget())) {
+            shown = document->windowTitle();
+            composed = document->RTB->toPlainText().contains(u"Questions-Answers");
+            document->close();
+        }
+    });
+    if (stored) {
+        const RecordedRun run =
+            recordedRunOf(f.program->chakra, f.program->intChakraScores,
+                          QDateTime(QDate(2026, 12, 3), QTime(14, 5, 31)), QStringLiteral("1.95"));
+        f.program->navigation.openStoredRun(run, nullptr);
+    } else {
+        f.program->form<frmSave>()->openModal(f.program->forms.loaded<frmMDI>());
+    }
+    QVERIFY(composed);
+    QCOMPARE(shown, title);
+}
+
 void DocumentTest::window_labelsOpenTheirPages_data()
 {
     QTest::addColumn<QString>("label");
@@ -747,6 +796,63 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     QVERIFY(heading->styles.first().bold);
     QCOMPARE(heading->styles.first().colour, Teal);
     QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
+}
+
+void DocumentTest::save_writesFromTheRunsWhatTheWindowShows_data()
+{
+    QTest::addColumn<QList<int>>("keyed");
+    QTest::addColumn<QString>("intro");    // in place of the catalogue's, when not empty
+    QTest::addColumn<QString>("question"); // in place of the first question, when not empty
+    QTest::addColumn<bool>("links");       // the window shows links in the document
+    QTest::newRow("seven chakras")
+        << QList<int>{1, 4, 7, 0, 5, 8, 2} << QString() << QString() << false;
+    QTest::newRow("one chakra, nothing matched")
+        << QList<int>{-1, -1, -1, -1, 0, -1, -1} << QString() << QString() << false;
+    QTest::newRow("addresses the window makes links of")
+        << QList<int>{-1, -1, -1, 4, -1, -1, -1}
+        << QStringLiteral("Read more at www.example.org/wheel or write to mailto:me@example.org.")
+        << QStringLiteral("Seen https://example.org/q?a=1&b={2} before?") << true;
+    QTest::newRow("awkward text") << QList<int>{2, -1, -1, -1, -1, -1, 6}
+                                  << QStringLiteral(
+                                         "Caf\u00e9 \u2013 na\u00efve \u20ac \u65e5\u672c {braces} "
+                                         "back\\slash\tand a tab\u2028a line\rlone CR \U0001F600")
+                                  << QStringLiteral("\\par {\\b not bold}?") << false;
+}
+
+void DocumentTest::save_writesFromTheRunsWhatTheWindowShows()
+{
+    QFETCH(QList<int>, keyed);
+    QFETCH(QString, intro);
+    QFETCH(QString, question);
+    QFETCH(bool, links);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramFixture f;
+    finishRun(*f.program, f.random, keyed);
+    if (!intro.isEmpty())
+        f.program->catalogue.strChakraIntro = intro;
+    if (!question.isEmpty())
+        f.program->chakra.strAskedQuestions[0] = question;
+    f.program->resultContext().takenAt = QDateTime(QDate(2026, 12, 3), QTime(14, 5));
+    auto *form = f.program->form<frmSave>();
+    bool anchors = false;
+    for (QTextBlock block = form->RTB->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            anchors = anchors || it.fragment().charFormat().isAnchor();
+    }
+    QCOMPARE(anchors, links);
+
+    const QString path = dir.filePath(QStringLiteral("result.rtf"));
+    f.prompts.savePaths.enqueue(path);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QVERIFY(f.prompts.calls.isEmpty());
+    const QByteArray fromRuns = contentOf(path);
+    // Written from the text on screen, as Save did it before: no information group.
+    const QByteArray fromWindow = RtfWriter::toRtf(*form->RTB->document());
+    const QByteArray info = "{\\info{\\creatim\\yr2026\\mo12\\dy3\\hr14\\min5}}\r\n";
+    QCOMPARE(fromRuns.count(info), 1);
+    QVERIFY(!fromWindow.contains("\\info"));
+    QCOMPARE(QByteArray(fromRuns).replace(info, QByteArray()), fromWindow);
 }
 
 void DocumentTest::save_cancelWritesNothing()
