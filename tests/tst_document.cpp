@@ -1159,7 +1159,10 @@ void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
     auto scripted = std::make_unique<ScriptedPrintSystem>();
     ScriptedPrintSystem &printing = *scripted;
     form->setPrintSystem(std::move(scripted));
-    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail, 0, {}};
+    // The printer's paper, which the document is laid out on.
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                         QPageLayout::Millimeter);
+    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail, 0, a5};
     printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0, {}};
 
     QVERIFY(printFinishes(form));
@@ -1177,6 +1180,12 @@ void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
         QCOMPARE(handed.printer, QStringLiteral("Office Laser"));
         QCOMPARE(handed.title, QStringLiteral("Chakra Result"));
         QVERIFY(handed.content.startsWith("%PDF-"));
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("job.pdf")), handed.content));
+        QString error;
+        const QString info =
+            runTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("job.pdf"))}, error);
+        QVERIFY2(info.contains(u"(A5)"), qPrintable(info));
     }
 }
 

@@ -9,9 +9,10 @@
 namespace {
 // The few parts of libcups.so.2's interface used here, declared by hand so that building needs
 // no CUPS headers; they are part of the library's stable binary interface.
-using Http = void;     // http_t, only ever handed back to the library
-using DestInfo = void; // cups_dinfo_t, likewise
-struct CupsSize        // cups_size_t: lengths in hundredths of a millimetre
+using Http = void;         // http_t, only ever handed back to the library
+using DestInfo = void;     // cups_dinfo_t, likewise
+using IppAttribute = void; // ipp_attribute_t, likewise
+struct CupsSize            // cups_size_t: lengths in hundredths of a millimetre
 {
     char media[128];
     int width;
@@ -58,8 +59,11 @@ struct CupsPrintSystem::Api
     void (*cupsFreeDests)(int count, Dest *dests);
     DestInfo *(*cupsCopyDestInfo)(Http *http, Dest *dest);
     void (*cupsFreeDestInfo)(DestInfo *info);
-    int (*cupsGetDestMediaDefault)(Http *http, Dest *dest, DestInfo *info, unsigned flags,
-                                   CupsSize *size);
+    IppAttribute *(*cupsFindDestDefault)(Http *http, Dest *dest, DestInfo *info,
+                                         const char *option);
+    const char *(*ippGetString)(IppAttribute *attribute, int element, const char **language);
+    int (*cupsGetDestMediaByName)(Http *http, Dest *dest, DestInfo *info, const char *media,
+                                  unsigned flags, CupsSize *size);
     int (*cupsPrintFile2)(Http *http, const char *name, const char *file, const char *title,
                           int optionCount, void *options);
     int (*cupsLastError)();
@@ -140,7 +144,9 @@ bool CupsPrintSystem::load(Answer &answer)
         resolve(api->httpSetTimeout, "httpSetTimeout") &&
         resolve(api->cupsCopyDestInfo, "cupsCopyDestInfo") &&
         resolve(api->cupsFreeDestInfo, "cupsFreeDestInfo") &&
-        resolve(api->cupsGetDestMediaDefault, "cupsGetDestMediaDefault") &&
+        resolve(api->cupsFindDestDefault, "cupsFindDestDefault") &&
+        resolve(api->ippGetString, "ippGetString") &&
+        resolve(api->cupsGetDestMediaByName, "cupsGetDestMediaByName") &&
         resolve(api->cupsGetNamedDest, "cupsGetNamedDest") &&
         resolve(api->cupsFreeDests, "cupsFreeDests") &&
         resolve(api->cupsPrintFile2, "cupsPrintFile2") &&
@@ -190,9 +196,14 @@ QPageLayout CupsPrintSystem::defaultPaper(const Connection &connection, Dest *de
     DestInfo *info = m_api->cupsCopyDestInfo(connection.http(), dest);
     if (!info)
         return {};
+    // The printer's own default (its "media-default"), not the library's guess from the locale.
+    const IppAttribute *media = m_api->cupsFindDestDefault(connection.http(), dest, info, "media");
+    const char *name =
+        media ? m_api->ippGetString(const_cast<IppAttribute *>(media), 0, nullptr) : nullptr;
     CupsSize size{};
-    const bool found = m_api->cupsGetDestMediaDefault(connection.http(), dest, info, 0, &size) &&
-                       size.width > 0 && size.length > 0;
+    const bool found =
+        name && m_api->cupsGetDestMediaByName(connection.http(), dest, info, name, 0, &size) &&
+        size.width > 0 && size.length > 0;
     m_api->cupsFreeDestInfo(info);
     if (!found)
         return {};

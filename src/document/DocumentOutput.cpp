@@ -24,7 +24,7 @@ bool saveRtf(const QList<StyledRun> &runs, const QDateTime &takenAt, const QStri
     return writeWholeFile(rtf(runs, takenAt), path, reason);
 }
 
-QPageLayout exportPageLayout()
+QPageLayout localePageLayout()
 {
     const bool inches = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return QPageLayout(QPageSize(inches ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
@@ -55,7 +55,7 @@ bool exportPdf(const QList<StyledRun> &runs, const QDateTime &takenAt, const QSt
 {
     const QString title = QCoreApplication::translate("DocumentOutput", "Chakra Result of %1")
                               .arg(shortMoment(takenAt));
-    return writeWholeFile(pdf(runs, exportPageLayout(), title, resultOfLine(takenAt)), path,
+    return writeWholeFile(pdf(runs, localePageLayout(), title, resultOfLine(takenAt)), path,
                           reason);
 }
 

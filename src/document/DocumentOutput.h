@@ -18,8 +18,9 @@ QByteArray rtf(const QList<StyledRun> &runs, const QDateTime &takenAt);
 bool saveRtf(const QList<StyledRun> &runs, const QDateTime &takenAt, const QString &path,
              QString &reason);
 
-// The paper a PDF is exported on: Letter where the locale measures in inches, else A4.
-QPageLayout exportPageLayout();
+// The paper of the locale, on which a PDF is exported (and printed, when the printer does not
+// name its own): Letter where the locale measures in inches, else A4, with no margins.
+QPageLayout localePageLayout();
 // The document as a PDF of pages of the given layout, with the given title in its document
 // information. A non-empty first line is set above the document on its first page.
 QByteArray pdf(const QList<StyledRun> &runs, const QPageLayout &layout, const QString &title,

@@ -59,7 +59,7 @@ void DocumentPrinter::printOn(const PrintSystem::Answer &destination, const QLis
 {
     // On the printer's own paper and margins, where the service names them.
     const QPageLayout paper =
-        destination.paper.isValid() ? destination.paper : DocumentOutput::exportPageLayout();
+        destination.paper.isValid() ? destination.paper : DocumentOutput::localePageLayout();
     auto scratch = std::make_shared<QTemporaryDir>();
     QString reason = scratch->errorString();
     const QString file = scratch->filePath(QStringLiteral("result.pdf"));
