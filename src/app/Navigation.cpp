@@ -143,8 +143,8 @@ void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
     ChakraCatalogue catalogue;
     toRunTables(stored, run, scores);
     catalogue.Fill();
-    const ResultContext context{m_program.windowContext(), run, catalogue, scores, stored.moment,
-                                true};
+    const ResultContext context{
+        m_program.windowContext(), run, catalogue, scores, stored.moment, true};
     // Not one of the program's forms: it lives for this one showing.
     auto *document = new frmSave(context);
     document->openModal(over);
