@@ -29,9 +29,12 @@ constexpr int IppNotFound = 0x0406;
 constexpr int IppServiceUnavailable = 0x0503;
 constexpr int IppNotAcceptingJobs = 0x0506;
 
-// A service that has not answered a question within this time counts as unreachable, so that
-// the user hears of it within five seconds whatever the service does.
+// A service that has not answered the first question (which printer is the default) within
+// this time counts as unreachable, so that the user hears of it within five seconds whatever
+// the service does.
 constexpr int AnswerTimeoutMs = 4000;
+// A service that has just answered may take longer to take a whole job.
+constexpr int JobTimeoutMs = 30000;
 // How often a wait for the service looks at the time left.
 constexpr double WaitSliceSeconds = 0.25;
 } // namespace
@@ -77,7 +80,7 @@ struct CupsPrintSystem::Api
 class CupsPrintSystem::Connection final
 {
 public:
-    explicit Connection(const Api &api) : m_api(api), m_deadline(AnswerTimeoutMs)
+    Connection(const Api &api, int timeoutMs) : m_api(api), m_deadline(timeoutMs)
     {
         // The library remembers the server it first used; forgetting it here makes it read the
         // environment and the client settings again.
@@ -164,7 +167,7 @@ PrintSystem::Answer CupsPrintSystem::defaultPrinter()
     Answer answer;
     if (!load(answer))
         return answer;
-    const Connection connection(*m_api);
+    const Connection connection(*m_api, AnswerTimeoutMs);
     if (!connection.http()) {
         answer.status = Status::Unreachable;
         return answer;
@@ -221,7 +224,7 @@ PrintSystem::Answer CupsPrintSystem::printPdf(const QString &printer, const QStr
     answer.printer = printer;
     if (!load(answer))
         return answer;
-    const Connection connection(*m_api);
+    const Connection connection(*m_api, JobTimeoutMs);
     if (!connection.http()) {
         answer.status = Status::Unreachable;
         return answer;
