@@ -13,19 +13,20 @@
 #include "common/ClickableLabel.h"
 #include "common/modRTB.h"
 #include "document/DocumentText.h"
+#include "document/DocumentPrinter.h"
 #include "document/PrintSystem.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
+#include "history/HistoryStore.h"
 #include "result/StyledRun.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDrag>
 #include <QGroupBox>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,19 @@
 #include <memory>
 #include <optional>
 
+namespace {
+// Print hands the job over after the click; this waits until it has, or has failed.
+bool printFinishes(frmSave *form, int timeoutMs = 60000)
+{
+    auto *printer = form->findChild<DocumentPrinter *>();
+    if (!printer)
+        return false;
+    QSignalSpy finished(printer, &DocumentPrinter::finished);
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    return finished.size() == 1 || finished.wait(timeoutMs);
+}
+} // namespace
+
 class DocumentTest final : public QObject
 {
     Q_OBJECT
@@ -52,12 +66,13 @@ private slots:
     // RTF writer
     void rtfLibreOfficeReadsTextBoldColourAndFont();
     void rtfRandomTextKeepsBalanceAndReadsBack();
-    void rtfWriteReportsDeviceFailure();
 
     // The result document window
     void compose_windowShowsTheRunsDocument();
     void compose_reopeningComposesTheSameDocument();
     void window_designAndModalUnload();
+    void window_titleNamesTheMomentOfAStoredResult_data();
+    void window_titleNamesTheMomentOfAStoredResult();
     void clipboard_documentNeverCopiesNorEmpties_data();
     void clipboard_documentNeverCopiesNorEmpties();
     void document_readsWithKeysAndOpensLinks();
@@ -68,6 +83,8 @@ private slots:
     void save_wordProcessorReadsTheSavedResult();
     void save_cancelOrFailureKeepsWhatWasThere_data();
     void save_cancelOrFailureKeepsWhatWasThere();
+    void save_writesFromTheRunsWhatTheWindowShows_data();
+    void save_writesFromTheRunsWhatTheWindowShows();
     void save_realFileDialog_data();
     void save_realFileDialog();
 
@@ -78,7 +95,7 @@ private slots:
     void print_saysWhyThePrintSystemTookNoJob();
     void print_realPrintSystemSaysWhyNothingPrinted_data();
     void print_realPrintSystemSaysWhyNothingPrinted();
-    void printDocument_reportsAPrinterThatFails();
+    void print_silentPrintServiceIsReportedWhileTheWindowAnswers();
 
 private:
     std::optional<UrlCatcher> m_pages;
@@ -144,11 +161,8 @@ void DocumentTest::rtfLibreOfficeReadsTextBoldColourAndFont()
                                {QStringLiteral("random34.rtf"), random34.get()}};
     QStringList files;
     for (const Case &c : cases) {
-        QFile file(dir.filePath(c.name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(RtfWriter::write(*c.document, &file));
-        file.close();
-        files.append(file.fileName());
+        QVERIFY(writeFile(dir.filePath(c.name), RtfWriter::toRtf(*c.document)));
+        files.append(dir.filePath(c.name));
     }
     QString error;
     const QJsonObject read = readBackWithLibreOffice(dir.path(), files, error);
@@ -188,22 +202,6 @@ void DocumentTest::rtfRandomTextKeepsBalanceAndReadsBack()
     }
 }
 
-void DocumentTest::rtfWriteReportsDeviceFailure()
-{
-    auto document = newDocument();
-    QTextCursor(document.get()).insertText(QStringLiteral("Not Sure"));
-
-    QBuffer buffer;
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(RtfWriter::write(*document, &buffer));
-    QCOMPARE(buffer.data(), RtfWriter::toRtf(*document));
-
-    // The save path relies on the result to report a failure rather than claim success.
-    QBuffer readOnly;
-    QVERIFY(readOnly.open(QIODevice::ReadOnly));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ReadOnly device")));
-    QVERIFY(!RtfWriter::write(*document, &readOnly));
-    QVERIFY(!RtfWriter::write(*document, nullptr));
 }
 
 // ---- The result document window -----------------------------------------------------------
@@ -333,6 +331,49 @@ void DocumentTest::window_designAndModalUnload()
     QCOMPARE(captions, QStringLiteral("&Save|&Print"));
     QVERIFY(promotionInFrame);
     QVERIFY(readOnly);
+}
+
+void DocumentTest::window_titleNamesTheMomentOfAStoredResult_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("today's run") << false << QStringLiteral("Lotuswheel v1.95");
+    QTest::newRow("from the history")
+        << true << QStringLiteral("Lotuswheel v1.95 \u2014 result of 03/12/2026 14:05");
+}
+
+void DocumentTest::window_titleNamesTheMomentOfAStoredResult()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, title);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto locale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    ProgramFixture f;
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    // The run as the program has it (today's, shown at the clock's moment), or the same run
+    // opened from the history, which was taken on 3 December.
+    f.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
+    f.program->navigation.showResult();
+    QCOMPARE(f.program->resultContext().takenAt, f.clock.moment);
+    QString shown;
+    bool composed = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *document = qobject_cast<frmSave *>(QApplication::activeModalWidget())) {
+            shown = document->windowTitle();
+            composed = document->RTB->toPlainText().contains(u"Questions-Answers");
+            document->close();
+        }
+    });
+    if (stored) {
+        const RecordedRun run =
+            recordedRunOf(f.program->chakra, f.program->intChakraScores,
+                          QDateTime(QDate(2026, 12, 3), QTime(14, 5, 31)), QStringLiteral("1.95"));
+        f.program->navigation.openStoredRun(run, nullptr);
+    } else {
+        f.program->form<frmSave>()->openModal(f.program->forms.loaded<frmMDI>());
+    }
+    QVERIFY(composed);
+    QCOMPARE(shown, title);
 }
 
 void DocumentTest::clipboard_documentNeverCopiesNorEmpties_data()
@@ -529,6 +570,63 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     QCOMPARE(heading->styles.first().family, QStringLiteral("Verdana"));
 }
 
+void DocumentTest::save_writesFromTheRunsWhatTheWindowShows_data()
+{
+    QTest::addColumn<QList<int>>("keyed");
+    QTest::addColumn<QString>("intro");    // in place of the catalogue's, when not empty
+    QTest::addColumn<QString>("question"); // in place of the first question, when not empty
+    QTest::addColumn<bool>("links");       // the window shows links in the document
+    QTest::newRow("seven chakras")
+        << QList<int>{1, 4, 7, 0, 5, 8, 2} << QString() << QString() << false;
+    QTest::newRow("one chakra, nothing matched")
+        << QList<int>{-1, -1, -1, -1, 0, -1, -1} << QString() << QString() << false;
+    QTest::newRow("addresses the window makes links of")
+        << QList<int>{-1, -1, -1, 4, -1, -1, -1}
+        << QStringLiteral("Read more at www.example.org/wheel or write to mailto:me@example.org.")
+        << QStringLiteral("Seen https://example.org/q?a=1&b={2} before?") << true;
+    QTest::newRow("awkward text") << QList<int>{2, -1, -1, -1, -1, -1, 6}
+                                  << QStringLiteral(
+                                         "Caf\u00e9 \u2013 na\u00efve \u20ac \u65e5\u672c {braces} "
+                                         "back\\slash\tand a tab\u2028a line\rlone CR \U0001F600")
+                                  << QStringLiteral("\\par {\\b not bold}?") << false;
+}
+
+void DocumentTest::save_writesFromTheRunsWhatTheWindowShows()
+{
+    QFETCH(QList<int>, keyed);
+    QFETCH(QString, intro);
+    QFETCH(QString, question);
+    QFETCH(bool, links);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramFixture f;
+    finishRun(*f.program, f.random, keyed);
+    if (!intro.isEmpty())
+        f.program->catalogue.strChakraIntro = intro;
+    if (!question.isEmpty())
+        f.program->chakra.strAskedQuestions[0] = question;
+    f.program->resultContext().takenAt = QDateTime(QDate(2026, 12, 3), QTime(14, 5));
+    auto *form = f.program->form<frmSave>();
+    bool anchors = false;
+    for (QTextBlock block = form->RTB->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            anchors = anchors || it.fragment().charFormat().isAnchor();
+    }
+    QCOMPARE(anchors, links);
+
+    const QString path = dir.filePath(QStringLiteral("result.rtf"));
+    f.prompts.savePaths.enqueue(path);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QVERIFY(f.prompts.calls.isEmpty());
+    const QByteArray fromRuns = contentOf(path);
+    // Written from the text on screen, as Save did it before: no information group.
+    const QByteArray fromWindow = RtfWriter::toRtf(*form->RTB->document());
+    const QByteArray info = "{\\info{\\creatim\\yr2026\\mo12\\dy3\\hr14\\min5}}\r\n";
+    QCOMPARE(fromRuns.count(info), 1);
+    QVERIFY(!fromWindow.contains("\\info"));
+    QCOMPARE(QByteArray(fromRuns).replace(info, QByteArray()), fromWindow);
+}
+
 void DocumentTest::save_cancelOrFailureKeepsWhatWasThere_data()
 {
     // How a failed write leaves the disk is the whole-file writer's (tst_common); the window
@@ -655,7 +753,7 @@ void DocumentTest::print_wholeDocumentOnTheDefaultPrinter()
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
     // What is read afterwards must come from this job, not from an earlier one.
     QFile::remove(queue.output);
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
     QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
     QVERIFY(!form->RTB->textCursor().hasSelection());
     QTRY_VERIFY_WITH_TIMEOUT(jobsOn(queue.name, QStringLiteral("all")).size() ==
@@ -738,7 +836,7 @@ void DocumentTest::print_noDefaultPrinterSaysSoAndPrintsNothing()
     auto *form = f.program->form<frmSave>();
     const QStringList jobsBefore = jobsOn(queue.name, QStringLiteral("all"));
     const QDateTime outputBefore = QFileInfo(queue.output).lastModified();
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
 
     QCOMPARE(f.prompts.calls.size(), 1);
     QVERIFY2(f.prompts.calls[0].text.contains(u"no default printer"),
@@ -813,10 +911,13 @@ void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
     auto scripted = std::make_unique<ScriptedPrintSystem>();
     ScriptedPrintSystem &printing = *scripted;
     form->setPrintSystem(std::move(scripted));
-    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail};
-    printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0};
+    // The printer's paper, which the document is laid out on.
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                         QPageLayout::Millimeter);
+    printing.defaultAnswer = {lookup, QStringLiteral("Office Laser"), detail, 0, a5};
+    printing.jobAnswer = {job, QString(), detail, job == PrintSystem::Status::Accepted ? 7 : 0, {}};
 
-    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    QVERIFY(printFinishes(form));
 
     if (message.isEmpty()) {
         QVERIFY2(f.prompts.calls.isEmpty(), qPrintable(f.prompts.calls.value(0).text));
@@ -831,6 +932,12 @@ void DocumentTest::print_saysWhyThePrintSystemTookNoJob()
         QCOMPARE(handed.printer, QStringLiteral("Office Laser"));
         QCOMPARE(handed.title, QStringLiteral("Chakra Result"));
         QVERIFY(handed.content.startsWith("%PDF-"));
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("job.pdf")), handed.content));
+        QString error;
+        const QString info =
+            runTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("job.pdf"))}, error);
+        QVERIFY2(info.contains(u"(A5)"), qPrintable(info));
     }
 }
 
@@ -863,7 +970,7 @@ void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted()
         std::optional<EnvironmentOverride> server;
         if (serviceDown)
             server.emplace("CUPS_SERVER", "/nonexistent/socket");
-        QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+        QVERIFY(printFinishes(form));
     }
 
     QCOMPARE(f.prompts.calls.size(), 1);
@@ -879,27 +986,44 @@ void DocumentTest::print_realPrintSystemSaysWhyNothingPrinted()
     QCOMPARE(jobsOn(printerName, QStringLiteral("all")), jobsBefore);
 }
 
-void DocumentTest::printDocument_reportsAPrinterThatFails()
+void DocumentTest::print_silentPrintServiceIsReportedWhileTheWindowAnswers()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    auto document = newDocument();
-    QTextCursor(document.get()).insertText(QStringLiteral("Your Heart Chakra is Open"));
+    SilentPrintService silent;
+    QVERIFY(silent.isListening());
+    const EnvironmentOverride server("CUPS_SERVER", silent.address());
 
-    // The same path a PDF export takes: a file that can be written, and one that cannot.
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(dir.filePath(QStringLiteral("result.pdf")));
-    QString reason;
-    QVERIFY(frmSave::printDocument(*document, pdf, reason));
-    QVERIFY(contentOf(dir.filePath(QStringLiteral("result.pdf"))).startsWith("%PDF"));
+    ProgramFixture f;
+    finishRun(*f.program, f.random, {-1, -1, -1, 4, -1, -1, -1});
+    auto *form = f.program->form<frmSave>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+    ticking.start(50);
 
-    QPrinter nowhere(QPrinter::HighResolution);
-    nowhere.setOutputFormat(QPrinter::PdfFormat);
-    nowhere.setOutputFileName(dir.filePath(QStringLiteral("missing/result.pdf")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
-    QVERIFY(!frmSave::printDocument(*document, nowhere, reason));
-    QVERIFY(!reason.isEmpty());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    // The click is over at once; the window shows that it is busy and goes on answering.
+    QVERIFY(elapsed.elapsed() < 1000);
+    QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton); // a second Print meanwhile starts nothing
+    QTRY_VERIFY_WITH_TIMEOUT(!f.prompts.calls.isEmpty(), 10000);
+    const qint64 reported = elapsed.elapsed();
+    QVERIFY2(reported < 5000, qPrintable(QString::number(reported)));
+    QVERIFY2(silent.connectionsTaken() > 0, "the program never reached the print service");
+    // The event loop kept turning all the while: about one tick every 50 ms.
+    QVERIFY2(ticks >= reported / 50 / 2,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(reported)));
+    QCOMPARE(f.prompts.calls.size(), 1);
+    QVERIFY2(f.prompts.calls[0].text.startsWith(
+                 QStringLiteral("Your chakra result was not printed: the print service cannot be "
+                                "reached.\n\n")),
+             qPrintable(f.prompts.calls[0].text));
+    QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    form->hide();
 }
 
 QTEST_MAIN(DocumentTest)

@@ -7,6 +7,7 @@
 #include "FileSizeLimit.h"
 #include "Files.h"
 #include "app/SingleInstanceGuard.h"
+#include "common/WholeFile.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "quiz/frmMain.h"
@@ -191,7 +192,7 @@ void FaultsTest::save_diskFullAtAnyPoint_keepsTheOldFileAndSaysWhy()
         {
             FileSizeLimit limit{rlim_t(room)};
             QVERIFY(limit.isActive());
-            saved = frmSave::saveAsRtf(document, path, reason);
+            saved = writeWholeFile(RtfWriter::toRtf(document), path, reason);
         }
         QVERIFY2(!saved, qPrintable(QStringLiteral("room for %1 of %2 bytes").arg(room).arg(size)));
         QVERIFY2(reason.contains(full), qPrintable(reason));
@@ -204,7 +205,7 @@ void FaultsTest::save_diskFullAtAnyPoint_keepsTheOldFileAndSaysWhy()
     {
         FileSizeLimit limit{rlim_t(size)};
         QVERIFY(limit.isActive());
-        QVERIFY2(frmSave::saveAsRtf(document, path, reason), qPrintable(reason));
+        QVERIFY2(writeWholeFile(RtfWriter::toRtf(document), path, reason), qPrintable(reason));
     }
     QCOMPARE(contentOf(path), rtf);
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("result.rtf")});

@@ -3,9 +3,11 @@
 #include "Fakes.h"
 #include "Printing.h"
 #include "document/frmSave.h"
+#include "result/frmMDI.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,6 +33,8 @@ private slots:
     void export_writesTheWholeDocument();
     void export_cancelOrFailureWritesNothing_data();
     void export_cancelOrFailureWritesNothing();
+    void export_namesTheMomentOfTheResult_data();
+    void export_namesTheMomentOfTheResult();
 
 private:
     std::unique_ptr<ProgramFixture> m_fixture;
@@ -69,7 +73,12 @@ void PdfExportTest::export_writesTheWholeDocument()
     const QString text =
         runTool(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")}, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(words(text), words(m_form->RTB->toPlainText()));
+    // The line that names the moment of the result, then the whole document.
+    const QStringList printed = words(text);
+    const QStringList document = words(m_form->RTB->toPlainText());
+    QVERIFY(printed.size() > document.size());
+    QCOMPARE(printed.first(), QStringLiteral("Result"));
+    QCOMPARE(printed.mid(printed.size() - document.size()), document);
 
     // The first page as a picture: the headings are teal, as on screen.
     const QString prefix = m_folder->filePath(QStringLiteral("page"));
@@ -124,6 +133,56 @@ void PdfExportTest::export_cancelOrFailureWritesNothing()
     QCOMPARE(m_fixture->prompts.calls.size(), 1);
     QCOMPARE(m_fixture->prompts.calls[0].style, int(Prompts::Critical));
     QVERIFY(m_fixture->prompts.calls[0].text.contains(path));
+}
+
+void PdfExportTest::export_namesTheMomentOfTheResult_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstLine");
+    // Today's run is taken when its result is shown (the clock reads 13 December, 9:30); a
+    // stored one when it was recorded.
+    QTest::newRow("today's run") << false << QStringLiteral("Chakra Result of 13/12/2026 09:30")
+                                 << QStringLiteral("Result of Sunday, 13 December 2026 09:30");
+    QTest::newRow("from the history")
+        << true << QStringLiteral("Chakra Result of 03/12/2026 14:05")
+        << QStringLiteral("Result of Thursday, 3 December 2026 14:05");
+}
+
+void PdfExportTest::export_namesTheMomentOfTheResult()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, title);
+    QFETCH(QString, firstLine);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto locale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    Program &program = *m_fixture->program;
+    Program::unload(m_form); // composed before the result was shown
+    m_fixture->clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 12));
+    program.navigation.showResult();
+    ResultContext context = program.resultContext();
+    if (stored) {
+        context.takenAt = QDateTime(QDate(2026, 12, 3), QTime(14, 5, 40));
+        context.stored = true;
+    }
+    frmSave form(context);
+    const QString path = m_folder->filePath(QStringLiteral("result.pdf"));
+    m_fixture->prompts.savePaths.enqueue(path);
+    QTest::mouseClick(form.cmdExportPdf, Qt::LeftButton);
+    QVERIFY(m_fixture->prompts.calls.isEmpty());
+
+    QString error;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path}, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QRegularExpressionMatch shownTitle =
+        QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"), QRegularExpression::MultilineOption)
+            .match(info);
+    QVERIFY2(shownTitle.hasMatch(), qPrintable(info));
+    QCOMPARE(shownTitle.captured(1), title);
+    const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(text.section(u'\n', 0, 0), firstLine);
+    // Printing stays as it was: the job carries no date (see the print tests).
 }
 
 QTEST_MAIN(PdfExportTest)

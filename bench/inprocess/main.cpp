@@ -8,7 +8,7 @@
 //               its paint event and that repaint of the frame has finished.
 //   document    the click on the frame's "&Save" until the modal result document window,
 //               composed for all seven chakras, has been painted.
-//   rtf         frmSave::saveAsRtf of that document onto an existing file (temporary file,
+//   rtf         writeWholeFile of that document's RTF onto an existing file (temporary file,
 //               write, flush to disk, rename).
 //   start       START TEST with all seven boxes ticked: the click handler, which draws the
 //               question order (letting pending input through before every draw), shows the
@@ -21,6 +21,7 @@
 
 #include "Fakes.h"
 #include "result/frmMDI.h"
+#include "common/WholeFile.h"
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "result/frmResult.h"
@@ -347,7 +348,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer timer;
                 CALLGRIND_START_INSTRUMENTATION;
                 timer.start();
-                const bool saved = frmSave::saveAsRtf(*form->RTB->document(), rtfPath, reason);
+                const bool saved = writeWholeFile(rtf, rtfPath, reason);
                 const double measured = ms(timer);
                 CALLGRIND_STOP_INSTRUMENTATION;
                 timer.start();

@@ -86,6 +86,7 @@ void Navigation::showResult()
 {
     frmResult *view = m_program.form<frmResult>();
     ResultRun::DisplayResult(m_program.resultContext(), *m_program.form<frmMDI>(), *view);
+    m_program.resultContext().takenAt = m_program.clock().now();
 }
 
 void Navigation::recordAfterPainting(frmResult *view)
@@ -142,7 +143,8 @@ void Navigation::openStoredRun(const RecordedRun &stored, QWidget *over)
     ChakraCatalogue catalogue;
     toRunTables(stored, run, scores);
     catalogue.Fill();
-    const ResultContext context{m_program.windowContext(), run, catalogue, scores};
+    const ResultContext context{
+        m_program.windowContext(), run, catalogue, scores, stored.moment, true};
     // Not one of the program's forms: it lives for this one showing.
     auto *document = new frmSave(context);
     document->openModal(over);

@@ -1,10 +1,10 @@
 #include "DocumentText.h"
 
 #include "common/ChakraTable.h"
-#include "run/modChakra.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultText.h"
 #include "run/Scoring.h"
+#include "run/modChakra.h"
 
 using namespace RichTextColours;
 
@@ -22,14 +22,7 @@ QList<StyledRun> documentTextRuns(const modChakra &run, const Tallies &scores,
         runs << chakraSectionRuns(c, StateOfTally(scores[c]), cat);
     }
 
-    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + CrLf + CrLf};
-    // Only the weight goes back to regular here; the colour stays teal until the first
-    // question sets black.
-    runs << StyledRun{false, std::nullopt, QString()};
-
     // Bounded by the question texts table: its last slot is the spare one.
-    const int lastPosition = int(run.strAskedQuestions.size()) - 1;
-    for (int p = 0; p < lastPosition; ++p)
-        runs << questionAnswerRuns(run.strAskedQuestions.at(p), run.strAnswers.at(p));
+    runs << questionsAnswersRuns(run, int(run.strAskedQuestions.size()) - 1);
     return runs;
 }

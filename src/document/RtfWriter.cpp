@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIODevice>
 #include <QList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -110,7 +109,8 @@ QRgb textColour(const QTextCharFormat &format)
 class Writer final
 {
 public:
-    explicit Writer(const QTextDocument &document) : m_document(document)
+    Writer(const QTextDocument &document, const QDateTime &created)
+        : m_document(document), m_created(created)
     {
         m_families.append(DefaultFamily);
         m_colours = {Black, Teal};
@@ -136,7 +136,15 @@ public:
                    QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb)) +
                    ';';
         }
-        out += "}\r\n\\pard\\plain\r\n";
+        out += "}\r\n";
+        if (m_created.isValid()) {
+            const QDateTime local = m_created.toLocalTime();
+            const auto number = [](int n) { return QByteArray::number(n); };
+            out += "{\\info{\\creatim\\yr" + number(local.date().year()) + "\\mo" +
+                   number(local.date().month()) + "\\dy" + number(local.date().day()) + "\\hr" +
+                   number(local.time().hour()) + "\\min" + number(local.time().minute()) + "}}\r\n";
+        }
+        out += "\\pard\\plain\r\n";
         out += body;
         out += "}\r\n";
         return out;
@@ -206,19 +214,14 @@ private:
     }
 
     const QTextDocument &m_document;
+    const QDateTime m_created;
     QStringList m_families;
     QList<QRgb> m_colours;
 };
 
 } // namespace
 
-QByteArray RtfWriter::toRtf(const QTextDocument &document)
+QByteArray RtfWriter::toRtf(const QTextDocument &document, const QDateTime &created)
 {
-    return Writer(document).run();
-}
-
-bool RtfWriter::write(const QTextDocument &document, QIODevice *device)
-{
-    const QByteArray rtf = toRtf(document);
-    return device && device->write(rtf) == rtf.size();
+    return Writer(document, created).run();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 
-class QIODevice;
 class QTextDocument;
 
 // Writes a rich-text document as Rich Text Format, the form in which the result document is
@@ -15,7 +15,8 @@ class RtfWriter final
 public:
     RtfWriter() = delete;
 
-    static QByteArray toRtf(const QTextDocument &document);
-    // Returns false when the device did not take every byte; its errorString() tells why.
-    static bool write(const QTextDocument &document, QIODevice *device);
+    // A valid created moment goes into the information group as the creation time (\creatim,
+    // local time to the minute), which word processors show as the document's creation date;
+    // it adds nothing to the text.
+    static QByteArray toRtf(const QTextDocument &document, const QDateTime &created = {});
 };

@@ -2,20 +2,23 @@
 
 #include "PrintSystem.h"
 #include "result/ResultContext.h"
+#include "result/StyledRun.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QList>
 #include <memory>
 
 class ClickableLabel;
+class DocumentPrinter;
 class QGroupBox;
-class QPrinter;
 class QPushButton;
-class QTextDocument;
 class QTextEdit;
 
-// The result document window: composes the current run's result as a formatted document when
-// it loads, and saves it as RTF or prints it on the default printer. Modal; every opening
-// composes afresh, since closing unloads it.
+// The result document window: composes the run's result as a formatted document when it
+// loads and shows it; Save, Export PDF and Print hand the composed document to the outputs of
+// DocumentOutput and DocumentPrinter. Modal; every opening composes afresh, since closing
+// unloads it. A stored run's window names the moment of its result in its title.
 class frmSave final : public QDialog
 {
     Q_OBJECT
@@ -25,16 +28,6 @@ public:
     // Shows the window modally over `over`; returns when it has been unloaded.
     void openModal(QWidget *over);
 
-    // Writes the document as RTF to path through a temporary file, so that a failure leaves
-    // whatever was at path untouched. On failure returns false and says why in reason.
-    static bool saveAsRtf(const QTextDocument &document, const QString &path, QString &reason);
-    // Prints the whole document on the printer's pages, with no page numbers or other
-    // additions, whatever the printer's output (a queue or a PDF file). On failure returns
-    // false and says why in reason.
-    static bool printDocument(const QTextDocument &document, QPrinter &printer, QString &reason);
-    // Writes the document as a PDF file through the printing path, then puts it in place
-    // whole, so that a failure leaves no partial file. On failure returns false with a reason.
-    static bool exportPdf(const QTextDocument &document, const QString &path, QString &reason);
     // The name the save dialog would give: a file name with no dot at all gets the suffix.
     static QString withDefaultSuffix(const QString &path,
                                      const QString &suffix = QStringLiteral("rtf"));
@@ -50,6 +43,7 @@ public:
     ClickableLabel *lblFullBrand = nullptr;
 
     // Print hands its job to this print system; tests put a scripted one in place of CUPS.
+    // Printing finishes after the click, once the print service has answered.
     void setPrintSystem(std::unique_ptr<PrintSystem> printSystem);
 
     void cmdSave_Click();
@@ -66,12 +60,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static bool printToPdf(const QTextDocument &document, const QString &printerName,
-                           const QString &path, QString &reason);
-    void tellNotPrinted(const PrintSystem::Answer &answer);
+    void printFinished(const QString &message, int style);
     void Form_Load();
     void centreOnScreen();
 
     ResultContext m_context;
-    std::unique_ptr<PrintSystem> m_printSystem;
+    const QDateTime m_takenAt;
+    QList<StyledRun> m_runs;
+    DocumentPrinter *m_printer;
 };

@@ -1,8 +1,8 @@
 #include "ResultText.h"
 
 #include "ChakraCatalogue.h"
-#include "run/Scoring.h"
 #include "common/ChakraTable.h"
+#include "run/Scoring.h"
 #include "run/modChakra.h"
 
 using namespace RichTextColours;
@@ -27,10 +27,7 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const Tallies &scores,
         }
     }
 
-    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + CrLf + CrLf};
-    const int n = run.questionCount();
-    for (int p = 0; p < n; ++p)
-        runs << questionAnswerRuns(run.strAskedQuestions.at(p), run.strAnswers.at(p));
+    runs << questionsAnswersRuns(run, run.questionCount());
     return runs;
 }
 
@@ -43,8 +40,16 @@ QList<StyledRun> chakraSectionRuns(int chakra, ChakraState state, const ChakraCa
             StyledRun{false, black(), cat.stateText(chakra, state) + CrLf + CrLf}};
 }
 
-QList<StyledRun> questionAnswerRuns(const QString &question, const QString &answer)
+QList<StyledRun> questionsAnswersRuns(const modChakra &run, int count)
 {
-    return {StyledRun{true, black(), question + CrLf},
-            StyledRun{false, black(), answer + CrLf + CrLf}};
+    QList<StyledRun> runs;
+    runs << StyledRun{true, teal(), QStringLiteral("Questions-Answers") + CrLf + CrLf};
+    // Only the weight goes back to regular here; the colour stays teal until the first
+    // question sets black. (Each question sets both, so nothing shows of this step.)
+    runs << StyledRun{false, std::nullopt, QString()};
+    for (int p = 0; p < count; ++p) {
+        runs << StyledRun{true, black(), run.strAskedQuestions.at(p) + CrLf}
+             << StyledRun{false, black(), run.strAnswers.at(p) + CrLf + CrLf};
+    }
+    return runs;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "run/Scoring.h"
 #include "StyledRun.h"
+#include "run/Scoring.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -18,6 +18,7 @@ QList<StyledRun> resultTextRuns(const modChakra &run, const Tallies &scores,
                                 const ChakraCatalogue &cat);
 
 // The runs both result texts share: a chakra's heading, description, state line and state
-// text; and one question with its answer.
+// text; and the closing section, its heading then the first count questions of the run in
+// asked order, each bold with its answer regular below it.
 QList<StyledRun> chakraSectionRuns(int chakra, ChakraState state, const ChakraCatalogue &cat);
-QList<StyledRun> questionAnswerRuns(const QString &question, const QString &answer);
+QList<StyledRun> questionsAnswersRuns(const modChakra &run, int count);

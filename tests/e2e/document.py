@@ -4,6 +4,7 @@ the keys while another program holds the clipboard."""
 
 import os
 import re
+import socket
 import subprocess
 import time
 import unicodedata
@@ -275,6 +276,35 @@ class Document(Journey):
             found = text.find(words(line), position)
             self.assertNotEqual(found, -1, f"{line!r} after position {position} of {text!r}")
             position = found + len(words(line))
+
+    def test_a_silent_print_service_is_reported_while_the_window_answers(self):
+        # A print service that takes the connection and never says a word.
+        service = socket.socket()
+        self.addCleanup(service.close)
+        service.bind(("127.0.0.1", 0))
+        service.listen(8)
+        self.launch(CUPS_SERVER=f"127.0.0.1:{service.getsockname()[1]}")
+        window, _ = self.open_document()
+        document = self.ui.control(window, "text", "Your chakra result")
+        a11y.press(self.ui.control(window, "push button", "Print"))
+        pressed = time.monotonic()
+        # While the job is being handed over the window goes on answering: every question put
+        # to it is answered at once, not when the print service gives up.
+        slowest, answers = 0.0, 0
+        while time.monotonic() - pressed < 2.5:
+            asked = time.monotonic()
+            self.assertIn(STATE_LINE, a11y.text(document))
+            slowest = max(slowest, time.monotonic() - asked)
+            answers += 1
+        self.assertLess(slowest, 1.0)
+        self.assertGreaterEqual(answers, 3)
+        box, text = self.message(timeout=10)
+        reported = time.monotonic() - pressed
+        self.shot("silent-print-service")
+        self.assertIn("the print service cannot be reached", text)
+        self.assertLess(reported, 5.0)
+        service.settimeout(0)
+        self.assertTrue(service.accept(), "the program never reached the print service")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ kept private. And a history of some months, written beforehand, shown in full.""
 
 import datetime
 import os
+import re
 import sqlite3
 import stat
 from zoneinfo import ZoneInfo
@@ -16,6 +17,10 @@ ROOT = "Root Chakra (Muladhara)"
 HEART = "Heart Chakra (Anahata)"
 HISTORY = "Lotuswheel History"
 HISTORY_WINDOW = r"^Lotuswheel History$"
+# A stored run's document names when it was taken after the caption (the C locale's short form).
+STORED_DOCUMENT = re.compile(re.escape(journey.CAPTION) +
+                             r" \u2014 result of \d{1,2} \w{3} \d{4} \d{2}:\d{2}:\d{2}")
+STORED_DOCUMENT_WINDOW = r"^Lotuswheel v1\.95 .+ result of "
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
                       "history-v1.sql")
 # A zone away from UTC, to see that the list shows each run's moment in local time.
@@ -216,7 +221,7 @@ class History(Journey):
         self.x.key(x_history, "Down")
         a11y.eventually(lambda: self.rows(window)[2] == [1], "only the older run is chosen")
         a11y.press(self.ui.control(window, "push button", "Open"))
-        document = self.ui.window("dialog", journey.CAPTION, containing=("push button", "Print"))
+        document = self.ui.window("dialog", STORED_DOCUMENT, containing=("push button", "Print"))
         for caption in ("Save", "Print", "Export PDF"):
             self.ui.control(document, "push button", caption)
         self.assertEqual(self.window_kinds(), [f"dialog {HISTORY!r}", "document", "result"])
@@ -229,8 +234,9 @@ class History(Journey):
 
         # Escape closes the document and leaves the history; Close closes the history and
         # leaves the result, with no farewell in between.
-        self.x.key(self.x_window_of(document), "Escape")
-        self.ui.no_window("dialog", journey.CAPTION, containing=("push button", "Print"))
+        [x_document] = self.x.wait_for_windows(STORED_DOCUMENT_WINDOW)
+        self.x.key(x_document, "Escape")
+        self.ui.no_window("dialog", STORED_DOCUMENT, containing=("push button", "Print"))
         self.assertEqual(self.window_kinds(), [f"dialog {HISTORY!r}", "result"])
         a11y.press(self.ui.control(self.ui.window("dialog", HISTORY), "push button", "Close"))
         self.ui.no_window("dialog", HISTORY)

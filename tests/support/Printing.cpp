@@ -2,9 +2,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 EnvironmentOverride::EnvironmentOverride(const char *name, const QByteArray &value)
     : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
@@ -55,7 +59,10 @@ PrintQueue PrintQueue::fromEnvironment(QString &error)
             "No print queue to test with: run scripts/print-queue OUTPUT.pdf and set "
             "LOTUSWHEEL_TEST_PRINTER to the queue it prints and LOTUSWHEEL_TEST_PRINT_OUTPUT "
             "to OUTPUT.pdf");
-    } else if (QPrinterInfo::printerInfo(queue.name).isNull()) {
+    } else if (QString missing;
+               runTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue.name}, missing)
+                   .isEmpty()) {
+        // Asked with lpstat rather than Qt, so that this library needs no Qt print support.
         error = QStringLiteral("The print queue %1 is not there: is cupsd running? Start it "
                                "with scripts/print-queue")
                     .arg(queue.name);
@@ -81,6 +88,44 @@ RefusingQueue::~RefusingQueue()
 {
     QString ignored;
     runTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}, ignored);
+}
+
+SilentPrintService::SilentPrintService()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(m_socket, 16) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+SilentPrintService::~SilentPrintService()
+{
+    for (const int connection : std::as_const(m_taken))
+        ::close(connection);
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QByteArray SilentPrintService::address() const
+{
+    return QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
+}
+
+int SilentPrintService::connectionsTaken()
+{
+    for (int connection; (connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+        m_taken.append(connection);
+    return int(m_taken.size());
 }
 
 QList<PrintedWord> printedWords(const QString &pdf, QString &error)

@@ -53,6 +53,27 @@ struct RefusingQueue
     Q_DISABLE_COPY_MOVE(RefusingQueue)
 };
 
+// A print service that takes every connection and never says a word: a listening socket on
+// 127.0.0.1 whose connections the system completes and nobody ever reads or answers.
+class SilentPrintService final
+{
+public:
+    SilentPrintService();
+    ~SilentPrintService();
+    Q_DISABLE_COPY_MOVE(SilentPrintService)
+
+    bool isListening() const { return m_socket >= 0; }
+    // "127.0.0.1:PORT", for CUPS_SERVER.
+    QByteArray address() const;
+    // Takes the connections made so far (kept open, still unanswered) and counts them.
+    int connectionsTaken();
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    QList<int> m_taken;
+};
+
 // One word that pdftotext found on a page, with its box in points.
 struct PrintedWord
 {

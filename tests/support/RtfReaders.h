@@ -26,7 +26,8 @@ bool bracesBalance(const QByteArray &rtf);
 Paragraphs readMiniRtf(const QByteArray &rtf, QString &error);
 
 // What LibreOffice reads in RTF files (see rtf-readback.py): each file's name maps to its
-// paragraphs as JSON. Empty, with the reason in error, when it could not read them.
+// paragraphs as JSON, and "properties" to each file's document properties. Empty, with the reason
+// in error, when it could not read them.
 QJsonObject readBackWithLibreOffice(const QString &workDir, const QStringList &files,
                                     QString &error);
 // One file's paragraphs from that answer.

@@ -12,7 +12,9 @@ file name to its paragraphs, and each paragraph to its runs:
                "font": "Verdana", "size": "10pt"}, ...], ...]}
 
 Runs are the text between changes of those four properties, resolved through the span's,
-the paragraph's and the default style. Exits non-zero with a message on stderr when
+the paragraph's and the default style. Beside the files, the key "properties" maps each file
+name to the document properties LibreOffice read (the <office:meta> elements, such as
+"creation-date" and "title"). Exits non-zero with a message on stderr when
 LibreOffice is missing or a file could not be converted.
 """
 
@@ -30,6 +32,8 @@ NS = {
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
+    "meta": "urn:oasis:names:tc:opendocument:xmlns:meta:1.0",
+    "dc": "http://purl.org/dc/elements/1.1/",
 }
 PROPS = ("bold", "color", "font", "size")
 
@@ -173,13 +177,24 @@ def read_back(fodt):
             if p.tag in (q("text:p"), q("text:h"))]
 
 
+def properties(fodt):
+    """The document's properties by their local names: {"creation-date": "...", ...}."""
+    meta = ET.parse(fodt).getroot().find(q("office:meta"))
+    found = {}
+    for element in (meta if meta is not None else []):
+        if element.text is not None:
+            found[element.tag.split("}")[-1]] = element.text
+    return found
+
+
 def main():
     if len(sys.argv) < 3:
         fail(__doc__.strip().splitlines()[2])
     workdir, files = sys.argv[1], sys.argv[2:]
     converted = convert(workdir, files)
-    print(json.dumps({name: read_back(path) for name, path in converted.items()},
-                     ensure_ascii=True))
+    answer = {name: read_back(path) for name, path in converted.items()}
+    answer["properties"] = {name: properties(path) for name, path in converted.items()}
+    print(json.dumps(answer, ensure_ascii=True))
 
 
 if __name__ == "__main__":
