@@ -202,8 +202,6 @@ void DocumentTest::rtfRandomTextKeepsBalanceAndReadsBack()
     }
 }
 
-}
-
 // ---- The result document window -----------------------------------------------------------
 
 void DocumentTest::init()
