@@ -187,17 +187,21 @@ bool loadSql(const QString &path, const QString &sqlPath)
     return statement.trimmed().isEmpty();
 }
 
-// A real history of several pages, closed, so that its log has gone into the file.
+// A real history of several pages, closed, with its log gone into the file: the store leaves
+// the log when it closes, a plain connection folds it in as SQLite does by default.
 bool makeRealHistory(const QString &path, int runs)
 {
-    HistoryStore store(path);
-    if (store.open() != HistoryStore::Status::Ok)
-        return false;
-    for (int i = 0; i < runs; ++i) {
-        if (store.record(wholeRun(at(6, i % 60))) != HistoryStore::Status::Ok)
+    {
+        HistoryStore store(path);
+        if (store.open() != HistoryStore::Status::Ok)
             return false;
+        for (int i = 0; i < runs; ++i) {
+            if (store.record(wholeRun(at(6, i % 60))) != HistoryStore::Status::Ok)
+                return false;
+        }
     }
-    return true;
+    Raw fold(path);
+    return fold.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 // The immutable flag, which stops root too: permissions do not.
@@ -1112,16 +1116,22 @@ void HistoryStoreTest::integrityCheck_oncePerDay()
     {
         HistoryStore store(path());
         QCOMPARE(store.open(), HistoryStore::Status::Ok);
+        QCOMPARE(store.record(wholeRun(at(6, 30))), HistoryStore::Status::Ok);
         QVERIFY(store.integrityCheckDue(morning));
         QCOMPARE(store.checkIntegrity(morning), HistoryStore::Status::Ok);
         QVERIFY(!store.integrityCheckDue(morning));
     }
+    // The run just recorded went from the log into the file itself: a copy of the file
+    // alone holds the whole history.
+    const QString copy = m_dir->filePath(QStringLiteral("copy.sqlite"));
+    QVERIFY(QFile::copy(path(), copy));
+    QCOMPARE(storedRuns(copy), 3);
     // Kept in the file: a later store the same day has nothing to do, the next day it has.
     HistoryStore store(path());
     QCOMPARE(store.open(), HistoryStore::Status::Ok);
     QVERIFY(!store.integrityCheckDue(at(23, 0)));
     QVERIFY(store.integrityCheckDue(morning.addDays(1)));
-    QCOMPARE(store.runs().size(), 2);
+    QCOMPARE(store.runs().size(), 3);
 }
 
 void HistoryStoreTest::recorder_heldFile_recordedOnceFree_loopKeepsTurning()

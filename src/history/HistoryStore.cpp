@@ -2,6 +2,7 @@
 
 #include "HistorySchema.h"
 #include "PendingRuns.h"
+#include "SqliteConnection.h"
 #include "StoreFailure.h"
 #include "StoredValues.h"
 
@@ -264,8 +265,16 @@ HistoryStore::Status HistoryStore::startLog()
                     tr("The history file %1 cannot be written: its log cannot be started.")
                         .arg(QDir::toNativeSeparators(m_path)));
     }
+    // Closing then costs nothing: recording a run is an open, an append and a close. Only
+    // for a file of ours: one that is refused is closed as SQLite always closes.
+    if (!SqliteConnection::keepLogOnClose(database()))
+        qWarning("The history's log will be copied into it whenever it is closed.");
     QSqlQuery pragma(database());
+    // The first connection to open the file reads the whole log back (SQLite rebuilds its
+    // index then): a short log keeps every opening quick, at the price of copying it into
+    // the file every twenty runs or so instead of every two hundred.
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+        !pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 100")) ||
         !pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return failed(pragma.lastError());
     return Status::Ok;
@@ -611,7 +620,13 @@ HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
         return fail(Status::Unreadable, tr("The history file %1 cannot be read: it is damaged.")
                                             .arg(QDir::toNativeSeparators(m_path)));
     }
-    return writeSetting(QLatin1String(IntegrityCheckedKey), now.date().toString(Qt::ISODate));
+    const Status status =
+        writeSetting(QLatin1String(IntegrityCheckedKey), now.date().toString(Qt::ISODate));
+    // Sound: what the log holds goes into the file itself too, so that a copy of the file
+    // alone is the whole history as of today.
+    if (status == Status::Ok)
+        QSqlQuery(database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return status;
 }
 
 QString HistoryStore::moveAside()
