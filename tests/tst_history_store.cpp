@@ -924,35 +924,47 @@ void HistoryStoreTest::moveAside_nameTaken_replacesNothing()
 
 void HistoryStoreTest::failure_sqliteCode_readOrWrite_data()
 {
-    // Codes as SQLite reports them, extended ones included: only damage or a file that is not
-    // a history may lead to moving it aside; everything else keeps it where it is.
+    // Codes as SQLite reports them, extended ones included, with SQLite's words: only damage
+    // or a file that is not a history may lead to moving it aside; everything else keeps it
+    // where it is.
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("unreadable");
     QTest::addColumn<bool>("busy");
-    QTest::newRow("SQLITE_FULL") << 13 << false << false;
-    QTest::newRow("SQLITE_IOERR") << 10 << false << false;
-    QTest::newRow("SQLITE_IOERR_WRITE") << (10 | (3 << 8)) << false << false;
-    QTest::newRow("SQLITE_IOERR_SHORT_READ") << (10 | (2 << 8)) << false << false;
-    QTest::newRow("SQLITE_CANTOPEN") << 14 << false << false;
-    QTest::newRow("SQLITE_READONLY") << 8 << false << false;
-    QTest::newRow("SQLITE_PERM") << 3 << false << false;
-    QTest::newRow("SQLITE_BUSY") << 5 << false << true;
-    QTest::newRow("SQLITE_BUSY_SNAPSHOT") << (5 | (2 << 8)) << false << true;
-    QTest::newRow("SQLITE_LOCKED") << 6 << false << true;
-    QTest::newRow("SQLITE_CONSTRAINT") << 19 << false << false;
-    QTest::newRow("SQLITE_CORRUPT") << 11 << true << false;
-    QTest::newRow("SQLITE_CORRUPT_INDEX") << (11 | (3 << 8)) << true << false;
-    QTest::newRow("SQLITE_NOTADB") << 26 << true << false;
-    QTest::newRow("SQLITE_ERROR (no such table)") << 1 << true << false;
+    QTest::newRow("SQLITE_FULL") << 13 << "database or disk is full" << false << false;
+    QTest::newRow("SQLITE_IOERR") << 10 << "disk I/O error" << false << false;
+    QTest::newRow("SQLITE_IOERR_WRITE") << (10 | (3 << 8)) << "disk I/O error" << false << false;
+    QTest::newRow("SQLITE_IOERR_SHORT_READ")
+        << (10 | (2 << 8)) << "disk I/O error" << false << false;
+    QTest::newRow("SQLITE_CANTOPEN") << 14 << "unable to open database file" << false << false;
+    QTest::newRow("SQLITE_READONLY")
+        << 8 << "attempt to write a readonly database" << false << false;
+    QTest::newRow("SQLITE_PERM") << 3 << "access permission denied" << false << false;
+    QTest::newRow("SQLITE_BUSY") << 5 << "database is locked" << false << true;
+    QTest::newRow("SQLITE_BUSY_SNAPSHOT")
+        << (5 | (2 << 8)) << "database is locked" << false << true;
+    QTest::newRow("SQLITE_LOCKED") << 6 << "database table is locked" << false << true;
+    QTest::newRow("SQLITE_CONSTRAINT") << 19 << "CHECK constraint failed" << false << false;
+    QTest::newRow("SQLITE_ERROR, another") << 1
+                                           << "cannot start a transaction within a "
+                                              "transaction"
+                                           << false << false;
+    QTest::newRow("SQLITE_CORRUPT") << 11 << "database disk image is malformed" << true << false;
+    QTest::newRow("SQLITE_CORRUPT_INDEX")
+        << (11 | (3 << 8)) << "database disk image is malformed" << true << false;
+    QTest::newRow("SQLITE_NOTADB") << 26 << "file is not a database" << true << false;
+    QTest::newRow("SQLITE_ERROR, a table gone") << 1 << "no such table: answers" << true << false;
+    QTest::newRow("SQLITE_ERROR, a column gone") << 1 << "no such column: tally" << true << false;
 }
 
 void HistoryStoreTest::failure_sqliteCode_readOrWrite()
 {
     QFETCH(int, code);
+    QFETCH(QString, text);
     QFETCH(bool, unreadable);
     QFETCH(bool, busy);
     const StoreFailure failure =
-        StoreFailure::of(QSqlError(QStringLiteral("driver"), QStringLiteral("sqlite says"),
+        StoreFailure::of(QSqlError(QStringLiteral("Unable to fetch row"), text,
                                    QSqlError::StatementError, QString::number(code)));
     QCOMPARE(failure.unreadable, unreadable);
     QCOMPARE(failure.busy, busy);

@@ -49,8 +49,11 @@ StoreFailure StoreFailure::of(const QSqlError &error)
     case NotADb:
         return {true, false, tr("it is not a history file")};
     case Error:
-        // A missing table or column, or a value the file's own checks refuse.
-        return {true, false, sqliteText};
+        // A table or column gone: not a history as this program writes it. Any other plain
+        // error says nothing against the file, which is kept.
+        return {sqliteText.startsWith(QLatin1String("no such table")) ||
+                    sqliteText.startsWith(QLatin1String("no such column")),
+                false, sqliteText};
     default:
         return {false, false, sqliteText};
     }
