@@ -733,6 +733,7 @@ void HistoryStoreTest::open_badFile_unreadable_movedAsideWhole_data()
     QTest::newRow("a column's type changed") << "retyped column";
     QTest::newRow("an index missing") << "missing index";
     QTest::newRow("a key missing") << "missing key";
+    QTest::newRow("a trigger added") << "trigger";
 }
 
 void HistoryStoreTest::open_badFile_unreadable_movedAsideWhole()
@@ -777,6 +778,9 @@ void HistoryStoreTest::open_badFile_unreadable_movedAsideWhole()
               QStringLiteral("DROP TABLE settings"),
               QStringLiteral("ALTER TABLE s2 RENAME TO settings")}},
             {QStringLiteral("missing index"), {QStringLiteral("DROP INDEX runs_by_moment")}},
+            {QStringLiteral("trigger"),
+             {QStringLiteral("CREATE TRIGGER forget AFTER INSERT ON runs BEGIN "
+                             "DELETE FROM runs WHERE id < new.id; END")}},
             {QStringLiteral("missing key"),
              {QStringLiteral("PRAGMA foreign_keys = OFF"),
               QStringLiteral("CREATE TABLE c2 (run INTEGER NOT NULL, chakra INTEGER NOT NULL "

@@ -63,13 +63,20 @@ QStringList statements()
 
 QStringList shapeOf(const QSqlDatabase &db, QSqlError *error)
 {
+    // Every object by kind and name first, so that a view or trigger of someone else's is
+    // seen too; then each table in detail.
+    QSqlQuery objects(db);
+    objects.prepare(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master "
+                                   "ORDER BY type, name"));
+    QStringList shape;
+    if (!rowsOf(objects, shape, error))
+        return {};
     QSqlQuery tables(db);
     tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                   "ORDER BY name"));
     QStringList names;
     if (!rowsOf(tables, names, error))
         return {};
-    QStringList shape;
     for (const QString &table : std::as_const(names)) {
         shape.append(QStringLiteral("table ") + table);
         if (!pragmaRows(db, "table_info", table, table + QStringLiteral(" column"), shape, error) ||
