@@ -388,6 +388,7 @@ private slots:
 
     void recordedRunOf_takesTheTickedChakrasAndTheAskedQuestions();
     void record_wholeRun_comesBackField_byField();
+    void record_runAfterRun_logStaysShort();
     void storedRun_rebuildsTheSameDocument_data();
     void storedRun_rebuildsTheSameDocument();
     void runs_newestFirst_withoutAnswers();
@@ -482,6 +483,28 @@ void HistoryStoreTest::record_wholeRun_comesBackField_byField()
     run.id = listed[0].id;
     QCOMPARE(dump(store.run(run.id)), dump(run));
     QCOMPARE(store.run(run.id + 1).id, 0);
+}
+
+void HistoryStoreTest::record_runAfterRun_logStaysShort()
+{
+    // As the program records: a store of its own for each run, closed after it. Closing
+    // leaves the log; once it has grown, a closing folds it into the file and empties it.
+    const QString log = path() + QStringLiteral("-wal");
+    qint64 longest = 0;
+    bool emptied = false;
+    for (int i = 0; i < 80; ++i) {
+        {
+            HistoryStore store(path());
+            QCOMPARE(store.open(), HistoryStore::Status::Ok);
+            QCOMPARE(store.record(wholeRun(at(6, i % 60))), HistoryStore::Status::Ok);
+        }
+        const qint64 size = QFileInfo(log).size();
+        longest = std::max(longest, size);
+        emptied = emptied || (i > 0 && size == 0);
+    }
+    QVERIFY(emptied);
+    QVERIFY2(longest < 512 * 1024, qPrintable(QString::number(longest)));
+    QCOMPARE(storedRuns(path()), 80);
 }
 
 void HistoryStoreTest::storedRun_rebuildsTheSameDocument_data()

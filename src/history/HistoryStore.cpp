@@ -36,6 +36,10 @@ constexpr std::array<const char *, 3> SiblingSuffixes{"-journal", "-wal", "-shm"
 
 constexpr auto IntegrityCheckedKey = "integrityChecked";
 
+// The size of the log past which closing folds it into the file: a recorded run adds a few
+// pages of 4 KiB.
+constexpr qint64 LogFoldBytes = 256 * 1024;
+
 // Creates the folder (0700 when it is new) and an empty file, 0600 (a umask only takes bits
 // away), before SQLite sees it: SQLite gives its journal, log and index files the mode of the
 // database. An empty file is an empty database to SQLite. Returns why it failed, or nothing.
@@ -125,8 +129,8 @@ HistoryStore::Status HistoryStore::failed(const QSqlError &error, const QString 
     if (failure.unreadable) {
         // Whatever was asked, the file is not what it should be: nothing more is read from
         // it or written to it until it is opened again.
-        close();
         m_status = Status::Unreadable;
+        close();
         return fail(Status::Unreadable,
                     tr("The history file %1 cannot be read: %2.").arg(shown, failure.reason));
     }
@@ -143,8 +147,15 @@ HistoryStore::Status HistoryStore::failed(const QSqlError &error, const QString 
 void HistoryStore::close()
 {
     QSqlDatabase db = database();
-    if (db.isOpen())
-        db.close();
+    if (!db.isOpen())
+        return;
+    // The first connection to open the file reads the whole log back, and counts none of it
+    // as copied into the file: a long log would slow every opening, and SQLite's own copying
+    // at commit would start over after each. So the log is folded in and emptied here once
+    // it has grown (every thirty runs or so), and never for a file found wanting.
+    if (m_status == Status::Ok && QFileInfo(m_path + QStringLiteral("-wal")).size() > LogFoldBytes)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
 }
 
 HistoryStore::Status HistoryStore::open()
@@ -270,11 +281,7 @@ HistoryStore::Status HistoryStore::startLog()
     if (!SqliteConnection::keepLogOnClose(database()))
         qWarning("The history's log will be copied into it whenever it is closed.");
     QSqlQuery pragma(database());
-    // The first connection to open the file reads the whole log back (SQLite rebuilds its
-    // index then): a short log keeps every opening quick, at the price of copying it into
-    // the file every twenty runs or so instead of every two hundred.
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
-        !pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 100")) ||
         !pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return failed(pragma.lastError());
     return Status::Ok;
@@ -615,8 +622,8 @@ HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
     if (!check.isValid())
         return failed(error);
     if (check.toString() != QLatin1String("ok")) {
-        close();
         m_status = Status::Unreadable;
+        close();
         return fail(Status::Unreadable, tr("The history file %1 cannot be read: it is damaged.")
                                             .arg(QDir::toNativeSeparators(m_path)));
     }
@@ -632,8 +639,8 @@ HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
 QString HistoryStore::moveAside()
 {
     // Whatever comes of it, the store has no file open until the next open().
-    close();
     m_status = Status::Unreadable;
+    close();
     const QFileInfo file(m_path);
     if (!file.exists() && !file.isSymLink()) {
         m_error = tr("There is no history file at %1.").arg(QDir::toNativeSeparators(m_path));

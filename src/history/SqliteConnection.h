@@ -9,7 +9,7 @@ namespace SqliteConnection {
 // Leaves the write-ahead log as it is when the connection closes, instead of copying it into
 // the database and syncing both to the disk (two flushes, tens of milliseconds on a slow
 // disk). The log is a part of the database that SQLite reads with it, the same program or
-// another; it is copied in when it grows past SQLite's threshold, and by the daily check.
+// another; the store folds it in once it has grown, and the daily check does too.
 // False when the driver's connection could not be reached.
 bool keepLogOnClose(const QSqlDatabase &db);
 
