@@ -5,7 +5,6 @@
 // never makes the window wait.
 
 #include "FileSizeLimit.h"
-#include "common/ChakraTable.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/RandomSource.h"
@@ -18,7 +17,6 @@
 #include "result/ChakraCatalogue.h"
 #include "run/modChakra.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,7 +26,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
