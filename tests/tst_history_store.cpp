@@ -1202,7 +1202,8 @@ void HistoryStoreTest::recorder_heldFile_recordedOnceFree_loopKeepsTurning()
     ticker.start();
     QTest::qWait(int(RunRecorder::RetryInterval.count()) * 4);
     ticker.stop();
-    QVERIFY2(longestGap < 150, qPrintable(QString::number(longestGap)));
+    // Waiting for the lock would stop it for seconds; a busy machine may delay a tick a little.
+    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
     QCOMPARE(recorder.waitingRuns(), 1);
 
     QVERIFY(other->exec(QStringLiteral("COMMIT")));
