@@ -1257,6 +1257,15 @@ void HistoryStoreTest::recorder_heldAtTheEnd_waitsBesideTheFile_addedAtNextOpen(
         QCOMPARE(runs[0].chakras[0].chakra, 2);
         QCOMPARE(store.run(runs[0].id).answers.size(), 8);
     }
+    // A line that does not read is counted and kept where it is, with the file.
+    QVERIFY(writeBytes(sideFile, "{\"moment\": \"yesterday\"}\n"));
+    {
+        HistoryStore store(path());
+        QCOMPARE(store.open(), HistoryStore::Status::Ok);
+        QCOMPARE(store.runs().size(), 2);
+        QCOMPARE(store.unreadableRuns(), 1);
+    }
+    QVERIFY(QFile::remove(sideFile));
     // A side file whose runs were added, left behind by a crash, adds nothing twice.
     QVERIFY(PendingRuns(path()).append(
         {recordedRunOf(tables, scores, clock.moment, QStringLiteral("1.95"))}, nullptr));

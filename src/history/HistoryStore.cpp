@@ -162,7 +162,7 @@ HistoryStore::Status HistoryStore::open()
 {
     close();
     m_busy = false;
-    m_unreadableRuns = 0;
+    m_unreadableWaiting = 0;
     m_status = Status::Ok;
     // In the order a file is judged: its place, whether SQLite opens it, its version, its log,
     // its tables; then the runs that waited beside it go in.
@@ -353,7 +353,7 @@ HistoryStore::Status HistoryStore::addPendingRuns()
     if (status != Status::Ok)
         return status;
     // A line that cannot be read is kept where it is, and counted.
-    m_unreadableRuns = unreadable;
+    m_unreadableWaiting = unreadable;
     if (unreadable == 0)
         pending.remove();
     return Status::Ok;
@@ -435,7 +435,7 @@ HistoryStore::Status HistoryStore::record(const RecordedRun &run)
 QList<RecordedRun> HistoryStore::runs(const QDateTime &since)
 {
     QList<RecordedRun> runs;
-    m_unreadableRuns = 0;
+    m_unreadableRuns = m_unreadableWaiting;
     if (!database().isOpen())
         return runs;
     QSqlQuery query(database());
@@ -494,7 +494,7 @@ QList<RecordedRun> HistoryStore::runs(const QDateTime &since)
 
 RecordedRun HistoryStore::run(qint64 id)
 {
-    m_unreadableRuns = 0;
+    m_unreadableRuns = m_unreadableWaiting;
     if (!database().isOpen())
         return {};
     QSqlQuery query(database());

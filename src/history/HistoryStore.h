@@ -57,8 +57,8 @@ public:
     // The runs at or after `since` (all of them for a null one), newest first, without their
     // answers. A run with an impossible value is left out and counted in unreadableRuns().
     QList<RecordedRun> runs(const QDateTime &since = {});
-    // The runs the last runs() or run() left out because a value was impossible, and the
-    // waiting runs that could not be read at open().
+    // The runs the last runs() or run() left out because a value was impossible, with the
+    // waiting runs in the side file that could not be read at open() (the file is kept).
     int unreadableRuns() const { return m_unreadableRuns; }
     // One run with its answers; id 0 when there is none or it cannot be read.
     RecordedRun run(qint64 id);
@@ -112,4 +112,5 @@ private:
     bool m_busy = false;
     int m_fileVersion = 0;
     int m_unreadableRuns = 0;
+    int m_unreadableWaiting = 0; // lines of the side file that did not read, kept there
 };
