@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -72,6 +74,7 @@ private slots:
     void runLeftBeforeTheEnd_recordsNothing();
     void keepHistoryOff_recordsNothing();
     void recordingFails_saysSoOnce_andTheResultStays();
+    void fileHeldToTheEnd_runWaitsBesideIt_addedAtNextOpen();
     void fileMenus_openTheHistoryAndReturn_data();
     void fileMenus_openTheHistoryAndReturn();
     void storedRun_opensAsItsDocument_runTablesUntouched();
@@ -166,6 +169,40 @@ void HistoryFlowTest::recordingFails_saysSoOnce_andTheResultStays()
     QVERIFY(frame && frame->isVisible());
     QTest::qWait(50);
     QCOMPARE(f.prompts.calls.size(), 1);
+}
+
+void HistoryFlowTest::fileHeldToTheEnd_runWaitsBesideIt_addedAtNextOpen()
+{
+    {
+        HistoryStore store(m_path);
+        QCOMPARE(store.open(), HistoryStore::Status::Ok);
+    }
+    // Another program holds the file from before the run ends until after the program has.
+    const QString holder = QStringLiteral("holder");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(m_path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    {
+        ProgramFixture f(m_path);
+        answerAllYes(f, 0b1);
+        QVERIFY(f.program->forms.loaded<frmMDI>());
+        QTest::qWait(100); // the result painted, the file found held and tried again
+        f.program->EndProgram();
+        QCOMPARE(f.endings, 1);
+        QCOMPARE(f.prompts.calls.size(), 1);
+        QVERIFY2(f.prompts.calls[0].text.contains(m_path + QStringLiteral(".pending")),
+                 qPrintable(f.prompts.calls[0].text));
+    }
+    QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("COMMIT"));
+    QSqlDatabase::database(holder).close();
+    QSqlDatabase::removeDatabase(holder);
+    QCOMPARE(storedRuns(m_path), 1);
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".pending")));
 }
 
 void HistoryFlowTest::fileMenus_openTheHistoryAndReturn_data()

@@ -6,8 +6,14 @@
 //               chakras, its 56 answers) into a history that grows by one run each time.
 //               Anchor: one row inserted and committed on its own in a second file with the
 //               same log and sync settings, the least any commit costs.
-//   open+list   a history of 1,000 runs opened by a fresh store (with its integrity check) and
-//               listed, newest first. Anchor: reading the same file's bytes.
+//   record at 3,650 runs   what the program does once a result is on screen: a fresh store
+//               opens a history of ten years of daily runs (its checks of version and tables,
+//               not of every page), records one run and closes. Anchor: a bare connection
+//               with the same log settings opening a copy of that file, committing one row
+//               and closing.
+//   open+list   a history of 1,000 runs opened by a fresh store and listed, newest first.
+//               Anchor: reading the same file's bytes.
+//   check pages the once-a-day check of every page of the 3,650-run history; no goal.
 //
 //   bench_history [--runs N] [--rounds M]   (defaults 200 and 15)
 //
@@ -16,8 +22,10 @@
 
 #include "common/RandomSource.h"
 #include "history/HistoryStore.h"
-#include "run/modChakra.h"
+#include "history/RunRecorder.h"
+#include "history/SqliteConnection.h"
 #include "run/Scoring.h"
+#include "run/modChakra.h"
 
 #include "BenchTable.h"
 
@@ -98,7 +106,89 @@ bool benchRecord(const QTemporaryDir &dir, int runs)
         db.close();
     }
     QSqlDatabase::removeDatabase(anchorName);
-    row(QStringLiteral("record a 56-question run"), record, QStringLiteral("one-row commit"), anchor, 5);
+    row(QStringLiteral("record a 56-question run"), record, QStringLiteral("one-row commit"),
+        anchor, 5);
+    return true;
+}
+
+// A history of `count` runs, recorded one by one as the program would.
+bool makeHistory(const QString &path, int count)
+{
+    HistoryStore store(path);
+    if (store.open() != HistoryStore::Status::Ok)
+        return fail("open", store);
+    for (int i = 0; i < count; ++i) {
+        if (store.record(wholeRun(i)) != HistoryStore::Status::Ok)
+            return fail("record", store);
+    }
+    return true;
+}
+
+bool benchRecordWithOpen(const QTemporaryDir &dir, int rounds)
+{
+    constexpr int HistoryRuns = 3650;
+    const QString path = dir.filePath(QStringLiteral("ten-years.sqlite"));
+    const QString anchorPath = dir.filePath(QStringLiteral("ten-years-anchor.sqlite"));
+    if (!makeHistory(path, HistoryRuns) || !QFile::copy(path, anchorPath))
+        return false;
+    const QString anchorName = QStringLiteral("anchor-open");
+    Series record, anchor;
+    QElapsedTimer timer;
+    for (int r = 0; r < rounds; ++r) {
+        const RecordedRun run = wholeRun(HistoryRuns + r);
+        timer.start();
+        {
+            HistoryStore store(path);
+            if (store.open() != HistoryStore::Status::Ok)
+                return fail("open", store);
+            if (store.record(run) != HistoryStore::Status::Ok)
+                return fail("record", store);
+        }
+        record.push_back(ms(timer));
+
+        timer.start();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), anchorName);
+            db.setDatabaseName(anchorPath);
+            QSqlQuery query(db);
+            if (!db.open() || !SqliteConnection::keepLogOnClose(db) ||
+                !query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+                !query.exec(QStringLiteral("BEGIN")) ||
+                !query.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) "
+                                           "VALUES ('anchor', '%1')")
+                                .arg(r)) ||
+                !query.exec(QStringLiteral("COMMIT"))) {
+                std::fprintf(stderr, "bench_history: the anchor could not commit\n");
+                return false;
+            }
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(anchorName);
+        anchor.push_back(ms(timer));
+    }
+    row(QStringLiteral("record a run, opening included, at 3,650 runs"), record,
+        QStringLiteral("open, one-row commit, close"), anchor, 5);
+
+    Series check, read;
+    for (int r = 0; r < std::min(rounds, 5); ++r) {
+        HistoryStore store(path);
+        if (store.open() != HistoryStore::Status::Ok)
+            return fail("open", store);
+        timer.start();
+        if (store.checkIntegrity(QDateTime::currentDateTime().addDays(r)) !=
+            HistoryStore::Status::Ok)
+            return fail("check", store);
+        check.push_back(ms(timer));
+
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll().isEmpty())
+            return false;
+        read.push_back(ms(timer));
+    }
+    row(QStringLiteral("check every page at 3,650 runs"), check,
+        QStringLiteral("read the file's bytes"), read, 0);
     return true;
 }
 
@@ -106,15 +196,8 @@ bool benchOpenAndList(const QTemporaryDir &dir, int rounds)
 {
     constexpr int HistoryRuns = 1000;
     const QString path = dir.filePath(QStringLiteral("thousand.sqlite"));
-    {
-        HistoryStore store(path);
-        if (store.open() != HistoryStore::Status::Ok)
-            return fail("open", store);
-        for (int i = 0; i < HistoryRuns; ++i) {
-            if (store.record(wholeRun(i)) != HistoryStore::Status::Ok)
-                return fail("record", store);
-        }
-    }
+    if (!makeHistory(path, HistoryRuns))
+        return false;
 
     Series openList, anchor;
     QElapsedTimer timer;
@@ -137,7 +220,8 @@ bool benchOpenAndList(const QTemporaryDir &dir, int rounds)
             return false;
         anchor.push_back(ms(timer));
     }
-    row(QStringLiteral("open and list 1,000 runs"), openList, QStringLiteral("read the file's bytes"), anchor, 0);
+    row(QStringLiteral("open and list 1,000 runs"), openList,
+        QStringLiteral("read the file's bytes"), anchor, 0);
     return true;
 }
 } // namespace
@@ -157,5 +241,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    return benchRecord(dir, runs) && benchOpenAndList(dir, rounds) ? 0 : 1;
+    return benchRecord(dir, runs) && benchRecordWithOpen(dir, std::max(rounds, 31)) &&
+                   benchOpenAndList(dir, rounds)
+               ? 0
+               : 1;
 }

@@ -1,12 +1,12 @@
 #include "Navigation.h"
 
 #include "Program.h"
-#include "common/AppInfo.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "document/frmSave.h"
 #include "frmAbout.h"
 #include "frmFarewell.h"
+#include "history/RunRecorder.h"
 #include "history/StoredRun.h"
 #include "history/frmHistory.h"
 #include "quiz/frmMain.h"
@@ -19,9 +19,10 @@
 #include <QEvent>
 #include <QTextEdit>
 #include <QTimer>
-#include <utility>
 
 Navigation::Navigation(Program &program) : m_program(program) {}
+
+Navigation::~Navigation() = default;
 
 void Navigation::beforeLoading(frmResult *)
 {
@@ -89,12 +90,20 @@ void Navigation::showResult()
     m_program.resultContext().takenAt = m_program.clock().now();
 }
 
+RunRecorder &Navigation::recorder()
+{
+    if (!m_recorder) {
+        m_recorder = std::make_unique<RunRecorder>(m_program.historyPath(), m_program.clock(),
+                                                   m_program.prompts());
+    }
+    return *m_recorder;
+}
+
 void Navigation::recordAfterPainting(frmResult *view)
 {
     if (m_program.historyPath().isEmpty() || !view)
         return;
-    m_pendingRun = recordedRunOf(m_program.chakra, m_program.intChakraScores,
-                                 m_program.clock().now(), AppInfo::version());
+    recorder().runEnded(m_program.chakra, m_program.intChakraScores);
     m_paintWatched = view->RTB->viewport();
     m_paintWatched->installEventFilter(this);
 }
@@ -112,21 +121,14 @@ bool Navigation::eventFilter(QObject *watched, QEvent *event)
 
 void Navigation::recordPendingRun()
 {
-    if (!m_pendingRun)
-        return;
-    const RecordedRun run = *std::exchange(m_pendingRun, std::nullopt);
-    HistoryStore store(m_program.historyPath());
-    HistoryStore::Status status = store.open();
-    if (status == HistoryStore::Status::Ok) {
-        if (!store.keepHistory())
-            return;
-        status = store.record(run);
-        if (status == HistoryStore::Status::Ok)
-            return;
-    }
-    m_program.prompts().MsgBox(
-        tr("This result was not recorded in your history.\n\n%1").arg(store.errorText()),
-        Prompts::Critical);
+    if (m_recorder)
+        m_recorder->recordKept();
+}
+
+void Navigation::finishRecording()
+{
+    if (m_recorder)
+        m_recorder->finish();
 }
 
 void Navigation::showHistory()

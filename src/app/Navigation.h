@@ -4,9 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <optional>
+#include <memory>
 
 class Program;
+class RunRecorder;
 class frmAbout;
 class frmFarewell;
 class frmHistory;
@@ -27,6 +28,7 @@ class Navigation final : public QObject
 
 public:
     explicit Navigation(Program &program);
+    ~Navigation() override;
 
     // The frame is loaded before the view it holds, so that the program unloads it first.
     void beforeLoading(frmResult *);
@@ -49,6 +51,9 @@ public:
     void showHistory();
     // The result document of a stored run, over `over`, built from that run alone.
     void openStoredRun(const RecordedRun &run, QWidget *over);
+    // At the end of the program: a finished run still waiting for the history file gets a
+    // bounded last chance, then waits in a side file beside it.
+    void finishRecording();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,8 +64,9 @@ private:
     // inside the last Next.
     void recordAfterPainting(frmResult *view);
     void recordPendingRun();
+    RunRecorder &recorder();
 
     Program &m_program;
-    std::optional<RecordedRun> m_pendingRun;
+    std::unique_ptr<RunRecorder> m_recorder; // made on the first finished run
     QPointer<QObject> m_paintWatched;
 };

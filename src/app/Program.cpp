@@ -59,5 +59,7 @@ void Program::EndProgram()
         }
     }
     m_ended = true;
+    // A finished run still waiting for the history file is not lost with the process.
+    navigation.finishRecording();
     m_seams.endProcess();
 }

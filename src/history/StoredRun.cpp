@@ -1,6 +1,6 @@
 #include "StoredRun.h"
 
-#include "HistoryStore.h"
+#include "RecordedRun.h"
 #include "run/modChakra.h"
 
 void toRunTables(const RecordedRun &stored, modChakra &run, Tallies &scores)
