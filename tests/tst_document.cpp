@@ -18,6 +18,7 @@
 #include "document/RtfWriter.h"
 #include "document/frmSave.h"
 #include "history/HistoryStore.h"
+#include "history/RunRecorder.h"
 #include "result/StyledRun.h"
 
 #include <QClipboard>
