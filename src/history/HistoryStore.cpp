@@ -115,8 +115,8 @@ std::atomic<int> connectionCount{0};
 
 } // namespace
 
-RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
-                          const QDateTime &endedAt, const QString &version)
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores, const QDateTime &endedAt,
+                          const QString &version)
 {
     RecordedRun recorded;
     recorded.moment = endedAt.toUTC();
@@ -533,4 +533,34 @@ QByteArray historyCsv(const QList<RecordedRun> &runs)
         }
     }
     return csv;
+}
+
+QString HistoryStore::setting(const QString &key)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return {};
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
+    query.addBindValue(key);
+    if (!query.exec() || !query.next())
+        return {};
+    return query.value(0).toString();
+}
+
+HistoryStore::Status HistoryStore::setSetting(const QString &key, const QString &value)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return m_status == Status::Ok ? Status::WriteFailed : m_status;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    if (!query.exec()) {
+        return fail(Status::WriteFailed,
+                    tr("The preference could not be stored in the history file %1: %2.")
+                        .arg(QDir::toNativeSeparators(m_path), reasonOf(query.lastError())));
+    }
+    return Status::Ok;
 }

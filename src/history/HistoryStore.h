@@ -41,8 +41,8 @@ struct RecordedRun
 
 // The run that has just ended: its ticked chakras with tallies and states, and every question
 // with the answer given.
-RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
-                          const QDateTime &endedAt, const QString &version);
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores, const QDateTime &endedAt,
+                          const QString &version);
 
 class HistoryStore final
 {
@@ -80,6 +80,10 @@ public:
     // "Keep a history of my results", on unless the user turned it off.
     bool keepHistory();
     Status setKeepHistory(bool keep);
+
+    // Any other preference kept in the history file; empty when it was never set.
+    QString setting(const QString &key);
+    Status setSetting(const QString &key, const QString &value);
 
     // Moves an unreadable file aside (with its -journal, -wal and -shm files) under a dated
     // name beside it, deleting nothing; returns the new name of the main file.
