@@ -7,17 +7,17 @@
 #include "app/Program.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "history/frmHistory.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/RandomSource.h"
 #include "document/PrintSystem.h"
 #include "document/frmSave.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
-#include "run/Scoring.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
+#include "run/Scoring.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,6 +41,7 @@ public:
     QQueue<int> answers;              // answers to give, in order; OK or Yes when empty
     QQueue<QString> savePaths;        // paths the save dialog returns; empty means cancel
     int saveDialogs = 0;              // how often the save dialog was asked for
+    QStringList proposedNames;        // the file name each save dialog proposed
     std::function<void()> whileShown; // runs while a message is "on screen"
 
     int MsgBox(const QString &text, int style) override
@@ -52,9 +53,11 @@ public:
             return answers.dequeue();
         return style == InformationYesNo ? Yes : Ok;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         const QString &proposedName) override
     {
         ++saveDialogs;
+        proposedNames.append(proposedName);
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
 };
