@@ -15,6 +15,7 @@
 // verdict.
 
 #include "common/ChakraTable.h"
+#include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/WindowContext.h"
 #include "history/HistoryStore.h"
@@ -49,7 +50,8 @@ public:
         std::fprintf(stderr, "bench_history_window: unexpected message: %s\n", qPrintable(text));
         std::exit(1);
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         const QString &) override
     {
         return {};
     }
@@ -201,7 +203,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     SilentPrompts prompts;
     const WindowContext window{prompts, [] {}};
-    const HistoryContext context{window, dir.filePath(QStringLiteral("history.sqlite"))};
+    const SystemClock clock;
+    const HistoryContext context{window, dir.filePath(QStringLiteral("history.sqlite")), clock};
     if (!picture.isEmpty())
         return takePicture(picture, context, runCount > 0 ? runCount : 18);
     if (runCount == 0)

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -53,9 +54,9 @@ QString bandName(ChakraState state)
 
 QColor mixed(const QColor &base, const QColor &tint, double share)
 {
-    return QColor::fromRgbF(float(base.redF() * (1 - share) + tint.redF() * share),
-                            float(base.greenF() * (1 - share) + tint.greenF() * share),
-                            float(base.blueF() * (1 - share) + tint.blueF() * share));
+    const auto part = [share](int a, int b) { return qRound(a * (1 - share) + b * share); };
+    return QColor(part(base.red(), tint.red()), part(base.green(), tint.green()),
+                  part(base.blue(), tint.blue()));
 }
 
 QPointF polar(const QPointF &centre, double radius, double degrees)
@@ -130,7 +131,7 @@ void TrendChart::setRuns(const QList<RecordedRun> &runs)
         moments.append(run.msecs);
     m_usualSpacing = TrendSeries::usualSpacing(moments);
     m_summary = summary(runs);
-    m_marked.clear();
+    m_markedRuns.clear();
     placePoints();
     setAccessibleDescription(m_summary);
     update();
@@ -142,27 +143,35 @@ void TrendChart::setChakraShown(int chakra, bool shown)
         return;
     m_shown[chakra] = shown;
     placePoints();
-    if (!m_marked.isEmpty())
-        setAccessibleDescription(markText());
     update();
 }
 
 void TrendChart::markRuns(const QList<qint64> &ids)
 {
-    QList<int> marked;
-    for (qint64 id : ids) {
-        for (int i = 0; i < m_runs.size(); ++i) {
-            if (m_runs[i].id == id) {
-                const int slot = slotOfRun(i);
-                if (!marked.contains(slot))
-                    marked.append(slot);
-                break;
-            }
-        }
-    }
-    m_marked = marked;
+    m_markedRuns = ids;
+    resolveMarks();
     setAccessibleDescription(m_marked.isEmpty() ? m_summary : markText());
     update();
+}
+
+// The slots of the marked runs: they change whenever the points are placed anew, as a run
+// that stood alone may now be part of a week or month of means.
+void TrendChart::resolveMarks()
+{
+    m_marked.clear();
+    if (m_markedRuns.isEmpty())
+        return;
+    // One pass over the runs, however many are chosen; the first chosen run's slot first.
+    const QSet<qint64> ids(m_markedRuns.cbegin(), m_markedRuns.cend());
+    for (int i = 0; i < m_runs.size(); ++i) {
+        if (!ids.contains(m_runs[i].id))
+            continue;
+        const int slot = slotOfRun(i);
+        if (m_runs[i].id == m_markedRuns.constFirst())
+            m_marked.prepend(slot);
+        else if (m_marked.isEmpty() || m_marked.constLast() != slot)
+            m_marked.append(slot);
+    }
 }
 
 int TrendChart::slotOfRun(int run) const
@@ -176,6 +185,10 @@ void TrendChart::setMark(int slot, bool announce)
 {
     if (slot < 0 || slot >= m_slots.size())
         return;
+    QList<qint64> ids;
+    for (int r = m_slots[slot].lastRun; r >= m_slots[slot].firstRun; --r)
+        ids.append(m_runs[r].id); // newest first, as the list has them
+    m_markedRuns = ids;
     m_marked = {slot};
     setAccessibleDescription(markText());
     update();
@@ -183,9 +196,6 @@ void TrendChart::setMark(int slot, bool announce)
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
-    QList<qint64> ids;
-    for (int r = m_slots[slot].lastRun; r >= m_slots[slot].firstRun; --r)
-        ids.append(m_runs[r].id); // newest first, as the list has them
     emit runsChosen(ids);
 }
 
@@ -238,9 +248,12 @@ QString TrendChart::meanText(int chakra, const TrendSeries::Point &point, Grain 
                   .arg(locale.toString(first, QLocale::ShortFormat),
                        locale.toString(TrendSeries::lastDayOf(point.stretch, grain),
                                        QLocale::ShortFormat));
-    return tr("%1, %2: mean %3 of 8 over %n result(s), from %4 to %5", nullptr, point.count)
-        .arg(ChakraTable::shortName(chakra), stretch, locale.toString(point.mean, 'f', 1),
-             QString::number(point.lowest), QString::number(point.highest));
+    const QString text = point.count == 1
+                             ? tr("%1, %2: mean %3 of 8 over 1 result, from %4 to %5")
+                             : tr("%1, %2: mean %3 of 8 over %6 results, from %4 to %5");
+    return text.arg(ChakraTable::shortName(chakra), stretch, locale.toString(point.mean, 'f', 1),
+                    QString::number(point.lowest), QString::number(point.highest),
+                    QString::number(point.count));
 }
 
 QString TrendChart::summary(const QList<RecordedRun> &runs)
@@ -474,6 +487,9 @@ void TrendChart::placePoints()
             : (m_grain == Grain::Weeks ? width * 7.0 * DayMsecs / qMax<double>(1, span)
                                        : width * 30.0 * DayMsecs / qMax<double>(1, span));
     m_markerRadius = std::clamp(qMin(spacing, closest * 4) / 2.5, 2.5, 4.5);
+    resolveMarks();
+    if (!m_marked.isEmpty())
+        setAccessibleDescription(markText());
 }
 
 void TrendChart::resizeEvent(QResizeEvent *event)
@@ -580,8 +596,9 @@ void TrendChart::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(plot, Qt::AlignCenter, tr("No results yet"));
     } else {
+        paintGuides(painter, plot);
         paintLines(painter, plot);
-        paintMark(painter, plot);
+        paintRings(painter);
     }
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -729,25 +746,29 @@ void TrendChart::paintLines(QPainter &painter, const QRectF &plot) const
     }
 }
 
-void TrendChart::paintMark(QPainter &painter, const QRectF &plot) const
+// A dashed line down through each marked stretch, behind the lines.
+void TrendChart::paintGuides(QPainter &painter, const QRectF &plot) const
 {
-    if (m_marked.isEmpty())
-        return;
-    const QColor ink = palette().color(QPalette::Text);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
     for (int slot : m_marked) {
-        if (slot < 0 || slot >= m_slots.size())
-            continue;
-        const double x = m_slots[slot].x;
-        painter.setPen(QPen(ink, 1, Qt::DashLine));
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.setPen(QPen(ink, 2));
-        painter.setBrush(Qt::NoBrush);
-        for (const Line &line : m_lines) {
-            for (qsizetype i = 0; i < line.at.size(); ++i) {
-                if (line.slot[i] == slot)
-                    painter.drawEllipse(line.at[i], m_markerRadius + 3, m_markerRadius + 3);
-            }
+        if (slot >= 0 && slot < m_slots.size()) {
+            const double x = std::round(m_slots[slot].x);
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        }
+    }
+}
+
+// A ring around each marked point, over the markers.
+void TrendChart::paintRings(QPainter &painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Text), 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const Line &line : m_lines) {
+        for (qsizetype i = 0; i < line.at.size(); ++i) {
+            if (m_marked.contains(line.slot[i]))
+                painter.drawEllipse(line.at[i], m_markerRadius + 3, m_markerRadius + 3);
         }
     }
 }

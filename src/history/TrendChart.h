@@ -108,7 +108,9 @@ private:
     void paintBands(QPainter &painter, const QRectF &plot) const;
     void paintAxes(QPainter &painter, const QRectF &plot) const;
     void paintLines(QPainter &painter, const QRectF &plot) const;
-    void paintMark(QPainter &painter, const QRectF &plot) const;
+    void paintGuides(QPainter &painter, const QRectF &plot) const;
+    void paintRings(QPainter &painter) const;
+    void resolveMarks();
 
     QList<Run> m_runs; // oldest first
     QString m_summary;
@@ -117,6 +119,7 @@ private:
     std::array<Line, 7> m_lines;
     QList<Slot> m_slots;
     TrendSeries::Grain m_grain = TrendSeries::Grain::Runs;
-    QList<int> m_marked; // slots; the first is where the arrows move on from
+    QList<qint64> m_markedRuns; // the runs marked; the first is where the arrows move on from
+    QList<int> m_marked;        // their slots, as drawn now
     double m_markerRadius = 4;
 };

@@ -6,6 +6,7 @@ namespace TrendSeries {
 
 namespace {
 constexpr qint64 WeekMsecs = 7 * 24 * 3600 * 1000LL;
+constexpr qint64 MonthMsecs = 28 * 24 * 3600 * 1000LL;
 
 // The median of the gaps between successive keys, given in order.
 qint64 medianGap(const QList<qint64> &keys)
@@ -37,7 +38,9 @@ qint64 usualSpacing(const QList<qint64> &msecs)
 
 Grain grainFor(qint64 usualSpacingMsecs, double pixelsPerMsec)
 {
-    if (usualSpacingMsecs <= 0 || double(usualSpacingMsecs) * pixelsPerMsec >= MinimumGap)
+    // Runs a month or more apart are never gathered: a month of means would hold one run.
+    if (usualSpacingMsecs <= 0 || usualSpacingMsecs >= MonthMsecs ||
+        double(usualSpacingMsecs) * pixelsPerMsec >= MinimumGap)
         return Grain::Runs;
     if (double(WeekMsecs) * pixelsPerMsec >= MinimumGap)
         return Grain::Weeks;

@@ -40,8 +40,9 @@ struct Point
 
 // The median gap between successive moments, given oldest first; 0 with fewer than two.
 qint64 usualSpacing(const QList<qint64> &msecs);
-// Single runs where runs the usual spacing apart stand at least MinimumGap pixels apart;
-// else weeks if weeks do, else months.
+// Single runs where runs the usual spacing apart stand at least MinimumGap pixels apart, or
+// where they are four weeks or more apart anyway; else weeks if weeks stand that far apart,
+// else months.
 Grain grainFor(qint64 usualSpacingMsecs, double pixelsPerMsec);
 // The number of the week (from Monday) or month a day lies in.
 qint64 stretchOf(const QDate &day, Grain grain);
