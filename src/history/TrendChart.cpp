@@ -704,6 +704,9 @@ void TrendChart::paintLines(QPainter &painter, const QRectF &plot) const
         if (m_grain != Grain::Runs) {
             QColor pale = colour;
             pale.setAlpha(60);
+            // Unsmoothed: the pale band needs no soft edge, and a smoothed fill of a long
+            // outline costs ten times as much.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setPen(Qt::NoPen);
             painter.setBrush(pale);
             for (qsizetype start = 0; start < line.points.size();) {
@@ -725,6 +728,7 @@ void TrendChart::paintLines(QPainter &painter, const QRectF &plot) const
                 start = end;
             }
         }
+        painter.setRenderHint(QPainter::Antialiasing);
         segments.clear();
         for (qsizetype i = 1; i < line.points.size(); ++i) {
             // A gap of more than twice the usual spacing is left open.
