@@ -111,6 +111,7 @@ void frmHistory::buildControls()
 
     m_period = new QComboBox(m_page);
     m_period->setObjectName(QStringLiteral("cboPeriod"));
+    m_period->setAccessibleName(tr("Period"));
     m_period->addItems({tr("Last month"), tr("Last 3 months"), tr("Last year"), tr("All")});
     m_period->setCurrentIndex(int(Period::All));
     auto *periodLabel = new QLabel(tr("&Period:"), m_page);
@@ -118,6 +119,7 @@ void frmHistory::buildControls()
     connect(m_period, &QComboBox::currentIndexChanged, this, &frmHistory::periodChosen);
     m_order = new QComboBox(m_page);
     m_order->setObjectName(QStringLiteral("cboOrder"));
+    m_order->setAccessibleName(tr("Sort"));
     m_order->addItems({tr("Newest first"), tr("Oldest first")});
     auto *orderLabel = new QLabel(tr("&Sort:"), m_page);
     orderLabel->setBuddy(m_order);
