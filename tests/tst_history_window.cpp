@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
@@ -205,6 +206,38 @@ bool holdsColour(const QImage &picture, const QColor &colour)
     return false;
 }
 
+// The pixels of a picture at or near a colour: the strokes of thin glyphs and smoothed edges
+// come near their colour, seldom onto it.
+int inkOf(const QImage &picture, const QColor &ink)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            inked += qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) +
+                         qAbs(c.blue() - ink.blue()) <=
+                     150;
+        }
+    }
+    return inked;
+}
+
+// The contrast ratio of two colours, as WCAG 2 defines it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
 // Run in a child process on a small screen: the window with a few runs, as "name yes|no" lines.
 int printSmallScreenReport()
 {
@@ -258,6 +291,8 @@ private slots:
     void chart_densityDecidesRunsWeeksOrMonths_data();
     void chart_densityDecidesRunsWeeksOrMonths();
     void chart_markerShapesAreDistinct();
+    void chart_coloursFollowThePaletteWithTheirContrast_data();
+    void chart_coloursFollowThePaletteWithTheirContrast();
     void linking_listMarksTheChartAndTheChartChoosesInTheList();
     void compare_showsTwoRunsSideBySideCellByCell();
     void detail_showsEachChakraWithItsChange_data();
@@ -995,6 +1030,67 @@ void HistoryWindowTest::chart_markerShapesAreDistinct()
                                     .arg(differing)));
         }
     }
+}
+
+void HistoryWindowTest::chart_coloursFollowThePaletteWithTheirContrast_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+    // As a dark desktop theme gives it (the view colours of a Breeze Dark scheme).
+    QTest::newRow("dark") << QColor(27, 30, 32) << QColor(252, 252, 252);
+    QTest::newRow("white on black") << QColor(Qt::black) << QColor(Qt::white);
+}
+
+void HistoryWindowTest::chart_coloursFollowThePaletteWithTheirContrast()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    HistoryFixture f;
+    const QList<qint64> ids = f.record(sampleRuns());
+    frmHistory window(f.context);
+    QPalette palette = window.palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        palette.setColor(role, base);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        palette.setColor(role, text);
+    window.setPalette(palette);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    listOf(&window)->clearSelection(); // no mark over the points
+    auto *chart = child<TrendChart>(&window, "chart");
+    const QImage picture = chart->grab().toImage();
+
+    // Each band is a tint of the base, with the names, axes and marker edges in the text colour
+    // on it: text at least 4.5:1, and every line and marker edged at least 3:1 against it.
+    const double x = chart->pointOf(ids[0], 0)->x() - 7;
+    const QList<std::pair<ChakraState, double>> bands{
+        {ChakraState::UnderActive, 1}, {ChakraState::Open, 4}, {ChakraState::OverActive, 7}};
+    const double y0 = chart->pointOf(ids[0], 0)->y() + 1.5 * 3; // Root's tally 1, unshifted
+    const double y4 = chart->pointOf(ids[0], 3)->y();           // Heart's tally 4
+    const double step = (y0 - y4) / 3;
+    for (const auto &[state, tally] : bands) {
+        const QColor band = TrendChart::bandColour(state, chart->palette());
+        QCOMPARE(picture.pixelColor(int(x), int(y0 - (tally - 1) * step)), band);
+        QVERIFY2(contrast(text, band) >= 4.5, qPrintable(QString::number(contrast(text, band))));
+    }
+    // The band names are written in the text colour: the strokes of their small glyphs come
+    // near it (their smoothed edges lie between it and the band).
+    const QRect names(chart->width() - 80, 0, 80, chart->height() * 3 / 4);
+    const int inked = inkOf(picture.copy(names), text);
+    QVERIFY2(inked >= 10, qPrintable(QString::number(inked)));
+    // Every marker has an edge in the text colour: around Root's first point, on the
+    // under-active band, the edge is there however dark or light Root's red is.
+    const QPointF root = *chart->pointOf(ids[0], 0);
+    QVERIFY2(inkOf(picture.copy(QRectF(root - QPointF(7, 7), QSizeF(14, 14)).toRect()), text) >= 10,
+             "no edge around Root's marker");
+    // The boxes' pictures too: a swatch of the chakra's colour edged in the text colour.
+    for (int c = 0; c < ChakraTable::Count; ++c) {
+        const QImage swatch = TrendChart::legendPixmap(c, chart->palette(), 16).toImage();
+        QVERIFY(holdsColour(swatch, text));
+        QVERIFY(holdsColour(swatch, ChakraTable::colour(c)));
+    }
+    window.hide();
 }
 
 void HistoryWindowTest::linking_listMarksTheChartAndTheChartChoosesInTheList()

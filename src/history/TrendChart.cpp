@@ -703,7 +703,7 @@ void TrendChart::paintLines(QPainter &painter, const QRectF &plot) const
         // The range of each stretch of means: a pale band around the line.
         if (m_grain != Grain::Runs) {
             QColor pale = colour;
-            pale.setAlpha(60);
+            pale.setAlpha(45);
             // Unsmoothed: the pale band needs no soft edge, and a smoothed fill of a long
             // outline costs ten times as much.
             painter.setRenderHint(QPainter::Antialiasing, false);
@@ -739,11 +739,11 @@ void TrendChart::paintLines(QPainter &painter, const QRectF &plot) const
         // crosses itself hundreds of times as one shape, ten times slower. Square caps close
         // the joints between them.
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(edge, 3.5, Qt::SolidLine, Qt::SquareCap));
+        painter.setPen(QPen(edge, 4.5, Qt::SolidLine, Qt::SquareCap));
         painter.drawLines(segments);
-        painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap));
+        painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::SquareCap));
         painter.drawLines(segments);
-        painter.setPen(QPen(edge, 1));
+        painter.setPen(QPen(edge, 1.5));
         painter.setBrush(colour);
         for (const QPointF &at : line.at)
             painter.drawPath(markerPath(c, at, m_markerRadius));
