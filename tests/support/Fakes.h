@@ -38,7 +38,7 @@ public:
         int style;
     };
     QList<Call> calls;
-    QQueue<int> answers;              // answers to give, in order; OK or Yes when empty
+    QQueue<int> answers;              // answers to give, in order; the default button when empty
     QQueue<QString> savePaths;        // paths the save dialog returns; empty means cancel
     int saveDialogs = 0;              // how often the save dialog was asked for
     QStringList proposedNames;        // the file name each save dialog proposed
@@ -51,7 +51,10 @@ public:
             whileShown();
         if (!answers.isEmpty())
             return answers.dequeue();
-        return style == InformationYesNo ? Yes : Ok;
+        // What Enter gives: the default button.
+        if (style == InformationYesNo)
+            return Yes;
+        return style == QuestionYesNoDefaultNo ? No : Ok;
     }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
                          const QString &proposedName) override
