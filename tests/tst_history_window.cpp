@@ -302,6 +302,7 @@ private slots:
     void deleteQuestion_enterOrEscapeKeepsEverything_data();
     void deleteQuestion_enterOrEscapeKeepsEverything();
     void exportCsv_writesTheChosenPeriod();
+    void unreadable_isSaidUnderTheListOnlyWhenThereAreAny();
     void keyboard_tabOrderNamesAccessKeysAndEscape();
     void keyboard_enterOnAFocusedButtonPressesIt();
     void smallScreen_fitsWithEveryControlInView();
@@ -1298,6 +1299,22 @@ void HistoryWindowTest::exportCsv_writesTheChosenPeriod()
                         "2026-12-10T12:00:00Z,Root Chakra (Muladhara),5,Open\r\n"
                         "2026-12-10T12:00:00Z,Heart Chakra (Anahata),4,Open\r\n"
                         "2026-11-01T12:00:00Z,Root Chakra (Muladhara),3,Open\r\n"));
+}
+
+void HistoryWindowTest::unreadable_isSaidUnderTheListOnlyWhenThereAreAny()
+{
+    HistoryFixture f;
+    f.record(sampleRuns());
+    frmHistory window(f.context);
+    auto *line = child<QLabel>(&window, "lblUnreadable");
+    QVERIFY(!line->isVisibleTo(&window));
+    window.showUnreadable(3);
+    QVERIFY(line->isVisibleTo(&window));
+    QCOMPARE(line->text(), QStringLiteral("3 results could not be read"));
+    window.showUnreadable(1);
+    QCOMPARE(line->text(), QStringLiteral("1 result could not be read"));
+    window.showUnreadable(0);
+    QVERIFY(!line->isVisibleTo(&window));
 }
 
 int main(int argc, char *argv[])

@@ -643,6 +643,14 @@ void frmHistory::resizeEvent(QResizeEvent *event)
         m_page->setGeometry(rect());
 }
 
+void frmHistory::showUnreadable(int count)
+{
+    m_unreadable->setText(count == 1
+                              ? tr("1 result could not be read")
+                              : tr("%1 results could not be read").arg(QLocale().toString(count)));
+    m_unreadable->setVisible(count > 0);
+}
+
 void frmHistory::reject()
 {
     close();

@@ -34,6 +34,8 @@ public:
 
     // Escape closes the window like its close box.
     void reject() override;
+    // How many stored results could not be read: said in a line under the list, hidden at 0.
+    void showUnreadable(int count);
 
     // The days a period reaches back from now; 0 for all.
     static int daysOf(Period period);
