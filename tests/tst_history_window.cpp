@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -351,6 +352,11 @@ void HistoryWindowTest::list_showsRunsNewestFirstWithTheirStates()
     QCOMPARE(cellText(list, 3, 1), results[0]);
     QCOMPARE(chosenIds(list), QList<qint64>{chosen});
     QCOMPARE(idAt(list, 3), chosen);
+    // A click on a header sorts by date too, and the box follows.
+    list->header()->setSortIndicator(RunListModel::Results, Qt::DescendingOrder);
+    QCOMPARE(cellText(list, 0, 1), results[0]);
+    QCOMPARE(child<QComboBox>(&window, "cboOrder")->currentIndex(), 0);
+    QCOMPARE(list->header()->sortIndicatorSection(), int(RunListModel::When));
 }
 
 void HistoryWindowTest::open_emitsTheChosenRunWhole_data()

@@ -151,7 +151,12 @@ void frmHistory::buildControls()
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(RunListModel::When, Qt::DescendingOrder);
     connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this](int, Qt::SortOrder order) {
+            [this](int column, Qt::SortOrder order) {
+                // Any header sorts by date; the arrow stays over the dates.
+                if (column != RunListModel::When) {
+                    const QSignalBlocker quietHeader(m_list->header());
+                    m_list->header()->setSortIndicator(RunListModel::When, order);
+                }
                 const QSignalBlocker quiet(m_order);
                 m_order->setCurrentIndex(order == Qt::DescendingOrder ? 0 : 1);
             });
