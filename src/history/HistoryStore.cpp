@@ -115,8 +115,8 @@ std::atomic<int> connectionCount{0};
 
 } // namespace
 
-RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores, const QDateTime &endedAt,
-                          const QString &version)
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
+                          const QDateTime &endedAt, const QString &version)
 {
     RecordedRun recorded;
     recorded.moment = endedAt.toUTC();
