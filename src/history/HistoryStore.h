@@ -41,8 +41,8 @@ struct RecordedRun
 
 // The run that has just ended: its ticked chakras with tallies and states, and every question
 // with the answer given.
-RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores, const QDateTime &endedAt,
-                          const QString &version);
+RecordedRun recordedRunOf(const modChakra &run, const Tallies &scores,
+                          const QDateTime &endedAt, const QString &version);
 
 class HistoryStore final
 {
