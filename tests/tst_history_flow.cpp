@@ -21,7 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 // Ticks the chakras of the mask, starts the test and answers every question Yes with the
@@ -263,11 +263,11 @@ void HistoryFlowTest::storedRun_opensAsItsDocument_runTablesUntouched()
     QString documentText;
     bool documentOverHistory = false;
     whenModal<frmHistory>(this, [&](frmHistory *history) {
-        auto *list = history->findChild<QTreeWidget *>(QStringLiteral("lstRuns"));
+        auto *list = history->findChild<QTreeView *>(QStringLiteral("lstRuns"));
         auto *open = history->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
         if (!list || !open)
             return;
-        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 1, 0));
         whenModal<frmSave>(this, [&](frmSave *document) {
             documentText = document->RTB->toPlainText();
             documentOverHistory = document->parentWidget() == history;

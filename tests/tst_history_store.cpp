@@ -266,7 +266,8 @@ public:
         texts.append(text);
         return Ok;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         const QString &) override
     {
         return {};
     }

@@ -106,7 +106,8 @@ private:
             // Any answer the box offers: Yes or No to a question, OK to a notice.
             const ScriptedPrompts::Call &call = m_prompts->calls.constLast();
             m_prompts->answers.clear();
-            if (call.style == Prompts::InformationYesNo)
+            if (call.style == Prompts::InformationYesNo ||
+                call.style == Prompts::QuestionYesNoDefaultNo)
                 m_prompts->answers.enqueue(chance(0.5) ? Prompts::Yes : Prompts::No);
         };
         m_randomSource = std::make_unique<ScriptedRandom>();

@@ -1,20 +1,25 @@
-// The history window on a long history: a file of 1,000 runs over about three years, from the
-// construction of frmHistory (which opens the file and reads every run) through show() until
-// both the list's viewport and the trend chart have had their first paint event and that
-// repaint has finished. Offscreen, on a 1280x1024 screen.
+// The history window on a long history: ten years of a run a day (3,650 runs), and ten years of
+// ten runs a day (36,500), from the construction of frmHistory (which opens the file and reads
+// every run) through show() until both the list's viewport and the trend chart have had their
+// first paint event and that repaint has finished. Offscreen, on a 1280x1024 screen.
 //
-// The anchor is a bare dialog of the same size with a tree of the same 1,000 rows of text
-// (already in memory) and an empty widget below it, timed the same way in the same iterations:
-// what is left over is the reading of the file and the chart.
+// The anchor is a bare dialog of the same size with a tree of the same rows of text (already in
+// memory) and an empty widget below it, timed the same way in the same iterations: what is left
+// over is the reading of the file, the list and the chart.
+//
+// The history of 36,500 runs takes a while to write; it is written once into the temporary
+// folder and kept there for the next run of the benchmark (a setting in it says how many runs
+// it holds, so a file that is not whole is written anew).
 //
 //   bench_history_window [--iterations N] [--runs N]
 //   bench_history_window --picture FILE.png [--runs N]   a picture of the window: four months of
 //                                                       weekly runs, or N daily runs
 //
-// Prints one tab-separated row: measure, median, spread, anchor, anchor median, ratio, goal,
-// verdict.
+// Prints one tab-separated row per size: measure, median, spread, anchor, anchor median, ratio,
+// goal, verdict.
 
 #include "common/ChakraTable.h"
+#include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/WindowContext.h"
 #include "history/HistoryStore.h"
@@ -26,7 +31,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,7 +58,8 @@ public:
         std::fprintf(stderr, "bench_history_window: unexpected message: %s\n", qPrintable(text));
         std::exit(1);
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         const QString &) override
     {
         return {};
     }
@@ -87,26 +97,98 @@ QList<RecordedRun> generatedRuns(int count, const QDateTime &last, qint64 second
     return runs;
 }
 
+// Writes the runs as the program would, but in one transaction: thirty-six thousand commits
+// would take minutes. The store creates the file and its schema first.
 bool fill(const QString &path, const QList<RecordedRun> &runs)
 {
-    HistoryStore store(path);
-    if (store.open() != HistoryStore::Status::Ok)
-        return false;
-    for (const RecordedRun &run : runs) {
-        if (store.record(run) != HistoryStore::Status::Ok)
+    {
+        HistoryStore store(path);
+        if (store.open() != HistoryStore::Status::Ok)
             return false;
     }
-    return true;
+    bool written = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        if (db.open() && db.transaction()) {
+            QSqlQuery run(db), chakra(db), answer(db);
+            run.prepare(
+                QStringLiteral("INSERT INTO runs (moment, utc_offset, version) VALUES (?, ?, ?)"));
+            chakra.prepare(QStringLiteral(
+                "INSERT INTO chakras (run, chakra, tally, state) VALUES (?, ?, ?, ?)"));
+            answer.prepare(QStringLiteral("INSERT INTO answers (run, position, question, text, "
+                                          "answer) VALUES (?, ?, ?, ?, ?)"));
+            written = true;
+            for (const RecordedRun &r : runs) {
+                run.addBindValue(r.moment.toUTC().toString(Qt::ISODateWithMs));
+                run.addBindValue(r.utcOffsetSeconds);
+                run.addBindValue(r.version);
+                written = written && run.exec();
+                const QVariant id = run.lastInsertId();
+                for (const RecordedChakra &c : r.chakras) {
+                    chakra.addBindValue(id);
+                    chakra.addBindValue(c.chakra);
+                    chakra.addBindValue(c.tally);
+                    chakra.addBindValue(stateName(c.state));
+                    written = written && chakra.exec();
+                }
+                for (int position = 0; position < r.answers.size(); ++position) {
+                    const RecordedAnswer &a = r.answers[position];
+                    answer.addBindValue(id);
+                    answer.addBindValue(position);
+                    answer.addBindValue(a.question);
+                    answer.addBindValue(a.text);
+                    answer.addBindValue(a.answer);
+                    written = written && answer.exec();
+                }
+                if (!written)
+                    break;
+            }
+            written = written && db.commit();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return written;
+}
+
+// Ten years of runs: one a day for 3,650, ten a day for 36,500.
+qint64 secondsApart(int count)
+{
+    return qMax<qint64>(1, 3650LL * 86400 / count);
+}
+
+// The history of `count` runs over ten years at `path`: the one kept from an earlier run of the
+// benchmark when it is whole, else written anew.
+bool keptHistory(const QString &path, int count)
+{
+    const QString key = QStringLiteral("benchRunsOverTenYears");
+    {
+        HistoryStore store(path);
+        if (QFile::exists(path) && store.open() == HistoryStore::Status::Ok &&
+            store.setting(key) == QString::number(count))
+            return true;
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    std::fprintf(stderr, "bench_history_window: writing a history of %d runs to %s\n", count,
+                 qPrintable(path));
+    if (!fill(path, generatedRuns(count, QDateTime::currentDateTime(), secondsApart(count))))
+        return false;
+    HistoryStore store(path);
+    return store.open() == HistoryStore::Status::Ok &&
+           store.setSetting(key, QString::number(count)) == HistoryStore::Status::Ok;
 }
 
 double openHistory(const HistoryContext &context)
 {
     PaintWatch watch(
         [](QObject *watched) {
-        const QObject *parent = watched->parent();
-        return watched->objectName() == QLatin1String("chart") ||
-               (parent && parent->objectName() == QLatin1String("lstRuns") &&
-                watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
+            const QObject *parent = watched->parent();
+            return watched->objectName() == QLatin1String("chart") ||
+                   (parent && parent->objectName() == QLatin1String("lstRuns") &&
+                    watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
         },
         2); // the list's viewport and the chart
     QElapsedTimer timer;
@@ -120,18 +202,24 @@ double openHistory(const HistoryContext &context)
     return elapsed;
 }
 
-double bareHistory(const QList<RecordedRun> &runs)
+double openStore(const QString &path)
 {
-    QList<QStringList> rows;
-    for (const RecordedRun &run : runs)
-        rows.append({QLocale().toString(run.moment.toLocalTime(), QLocale::ShortFormat),
-                     QStringLiteral("Root, Heart"), QStringLiteral("Root: Open, Heart: Open")});
+    QElapsedTimer timer;
+    timer.start();
+    HistoryStore store(path);
+    if (store.open() != HistoryStore::Status::Ok || store.runs().isEmpty())
+        std::exit(1);
+    return ms(timer);
+}
+
+double bareHistory(const QList<QStringList> &rows)
+{
     PaintWatch watch(
         [](QObject *watched) {
-        const QObject *parent = watched->parent();
-        return watched->objectName() == QLatin1String("bareChart") ||
-               (parent && parent->objectName() == QLatin1String("bareList") &&
-                watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
+            const QObject *parent = watched->parent();
+            return watched->objectName() == QLatin1String("bareChart") ||
+                   (parent && parent->objectName() == QLatin1String("bareList") &&
+                    watched->objectName() == QLatin1String("qt_scrollarea_viewport"));
         },
         2); // the list's viewport and the chart
     QElapsedTimer timer;
@@ -141,7 +229,7 @@ double bareHistory(const QList<RecordedRun> &runs)
     auto *layout = new QVBoxLayout(dialog);
     auto *tree = new QTreeWidget(dialog);
     tree->setObjectName(QStringLiteral("bareList"));
-    tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
     QList<QTreeWidgetItem *> items;
     for (const QStringList &row : std::as_const(rows))
         items.append(new QTreeWidgetItem(row));
@@ -201,30 +289,52 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     SilentPrompts prompts;
     const WindowContext window{prompts, [] {}};
-    const HistoryContext context{window, dir.filePath(QStringLiteral("history.sqlite"))};
-    if (!picture.isEmpty())
+    const SystemClock clock;
+    if (!picture.isEmpty()) {
+        const HistoryContext context{window, dir.filePath(QStringLiteral("history.sqlite")), clock};
         return takePicture(picture, context, runCount > 0 ? runCount : 18);
-    if (runCount == 0)
-        runCount = 1000;
+    }
 
-    // About one run a day for three years.
-    const QList<RecordedRun> runs = generatedRuns(runCount, QDateTime::currentDateTime(), 86400);
-    if (!fill(context.storePath, runs)) {
-        std::fprintf(stderr, "bench_history_window: the history could not be written\n");
-        return 1;
+    const QList<int> sizes = runCount > 0 ? QList<int>{runCount} : QList<int>{3650, 36500};
+    for (const int size : sizes) {
+        const QString path = QString::fromStdString(
+            (std::filesystem::temp_directory_path() /
+             ("lotuswheel-bench-history-" + std::to_string(size) + ".sqlite"))
+                .string());
+        if (!keptHistory(path, size)) {
+            std::fprintf(stderr, "bench_history_window: the history could not be written\n");
+            return 1;
+        }
+        const HistoryContext context{window, path, clock};
+        // The anchor's rows: the same number of dates, and texts as long as the window's.
+        QList<QStringList> rows;
+        for (const RecordedRun &run :
+             generatedRuns(size, QDateTime::currentDateTime(), secondsApart(size)))
+            rows.append({QLocale().toString(run.moment.toLocalTime(), QLocale::ShortFormat),
+                         QStringLiteral("Root 4 Open, Heart 5 Open")});
+        constexpr int warmUp = 3;
+        Series measured, anchor, store;
+        for (int i = 0; i < warmUp + iterations; ++i) {
+            const double m = openHistory(context);
+            const double a = bareHistory(rows);
+            const double s = openStore(path);
+            if (i < warmUp)
+                continue;
+            measured.push_back(m);
+            anchor.push_back(a);
+            store.push_back(s);
+        }
+        // Ten years of daily runs open in a tenth of a second; ten times as many in three times
+        // that.
+        row(QStringLiteral("history window: constructed, shown and painted (%1 runs)")
+                .arg(QLocale(QLocale::English).toString(size)),
+            measured, QStringLiteral("bare dialog with the same rows in a tree, shown and painted"),
+            anchor, size <= 3650 ? 100 : 300);
+        // The share of the file: the store opened (with its check) and every run listed, as the
+        // window does first; no goal of its own, set against the whole window.
+        row(QStringLiteral("  of which the store: opened and every run listed (%1 runs)")
+                .arg(QLocale(QLocale::English).toString(size)),
+            store, QStringLiteral("the history window as above"), measured, 0);
     }
-    constexpr int warmUp = 3;
-    Series measured, anchor;
-    for (int i = 0; i < warmUp + iterations; ++i) {
-        const double m = openHistory(context);
-        const double a = bareHistory(runs);
-        if (i < warmUp)
-            continue;
-        measured.push_back(m);
-        anchor.push_back(a);
-    }
-    row(QStringLiteral("history window: constructed, shown and painted (%1 runs)").arg(runCount),
-        measured, QStringLiteral("bare dialog with the same rows in a tree, shown and painted"),
-        anchor, 150);
     return 0;
 }

@@ -107,7 +107,7 @@ private:
     WindowContext m_window{m_seams.prompts, [this] { navigation.showAbout(); }};
     QuizContext m_quiz{m_window, chakra, m_seams.random};
     ResultContext m_result{m_window, chakra, catalogue, intChakraScores};
-    HistoryContext m_history{m_window, m_seams.historyPath};
+    HistoryContext m_history{m_window, m_seams.historyPath, m_seams.clock};
     // Watches the whole application's input for as long as the program lives.
     InputGuard m_inputGuard;
     bool m_ending = false;

@@ -24,6 +24,12 @@ int WidgetPrompts::MsgBox(const QString &text, int style)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case QuestionYesNoDefaultNo:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     case Critical:
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok);
@@ -34,19 +40,21 @@ int WidgetPrompts::MsgBox(const QString &text, int style)
         break;
     }
     const int pressed = box.exec();
-    if (style == InformationYesNo)
+    if (style == InformationYesNo || style == QuestionYesNoDefaultNo)
         return pressed == QMessageBox::Yes ? Yes : No;
     return Ok;
 }
 
 QString WidgetPrompts::saveFileName(QWidget *parent, const QString &title, const QString &filter,
-                                    const QString &defaultSuffix)
+                                    const QString &defaultSuffix, const QString &proposedName)
 {
     QFileDialog dialog(parent, title, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
     // The dialog asks before replacing a file, but takes a name in a folder that does not exist
     // or one that cannot be written; those are refused here and the dialog comes back.
     for (;;) {

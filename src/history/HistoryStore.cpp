@@ -572,7 +572,7 @@ HistoryStore::Status HistoryStore::remove(const QList<qint64> &ids)
                  });
 }
 
-QString HistoryStore::readSetting(const QString &key)
+QString HistoryStore::setting(const QString &key)
 {
     if (!database().isOpen())
         return {};
@@ -584,7 +584,7 @@ QString HistoryStore::readSetting(const QString &key)
     return query.value(0).toString();
 }
 
-HistoryStore::Status HistoryStore::writeSetting(const QString &key, const QString &value)
+HistoryStore::Status HistoryStore::setSetting(const QString &key, const QString &value)
 {
     return write(tr("The preference could not be stored in the history file %1: %2."),
                  [&](QSqlQuery &query) {
@@ -598,19 +598,19 @@ HistoryStore::Status HistoryStore::writeSetting(const QString &key, const QStrin
 
 bool HistoryStore::keepHistory()
 {
-    return readSetting(QStringLiteral("keepHistory")) != QLatin1String("0");
+    return setting(QStringLiteral("keepHistory")) != QLatin1String("0");
 }
 
 HistoryStore::Status HistoryStore::setKeepHistory(bool keep)
 {
-    return writeSetting(QStringLiteral("keepHistory"),
+    return setSetting(QStringLiteral("keepHistory"),
                         keep ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool HistoryStore::integrityCheckDue(const QDateTime &now)
 {
     return database().isOpen() &&
-           readSetting(QLatin1String(IntegrityCheckedKey)) != now.date().toString(Qt::ISODate);
+           setting(QLatin1String(IntegrityCheckedKey)) != now.date().toString(Qt::ISODate);
 }
 
 HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
@@ -628,7 +628,7 @@ HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
                                             .arg(QDir::toNativeSeparators(m_path)));
     }
     const Status status =
-        writeSetting(QLatin1String(IntegrityCheckedKey), now.date().toString(Qt::ISODate));
+        setSetting(QLatin1String(IntegrityCheckedKey), now.date().toString(Qt::ISODate));
     // Sound: what the log holds goes into the file itself too, so that a copy of the file
     // alone is the whole history as of today.
     if (status == Status::Ok)

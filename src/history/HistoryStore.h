@@ -74,6 +74,9 @@ public:
     bool integrityCheckDue(const QDateTime &now);
     // Checks every page; Unreadable when the file is damaged, else records the day.
     Status checkIntegrity(const QDateTime &now);
+    // Any other preference kept in the history file; empty when it was never set.
+    QString setting(const QString &key);
+    Status setSetting(const QString &key, const QString &value);
 
     // Moves an unreadable file aside (with its -journal, -wal and -shm files) under a dated
     // name beside it, deleting nothing; returns the new name of the main file, which every
@@ -97,8 +100,6 @@ private:
     // otherwise; a failure is reported in `sentence` (%1 the file, %2 the cause).
     Status write(const QString &sentence, const std::function<bool(QSqlQuery &)> &work);
     bool insertRun(QSqlQuery &query, const RecordedRun &run);
-    QString readSetting(const QString &key);
-    Status writeSetting(const QString &key, const QString &value);
     // Records a failure of SQLite as cannot-be-read or cannot-be-written, in `sentence` or
     // else the plain sentence for its kind. A file found unreadable is closed.
     Status failed(const QSqlError &error, const QString &sentence = {});

@@ -1,49 +1,44 @@
 #include "frmHistory.h"
 
+#include "CompareDialog.h"
+#include "HistoryDates.h"
+#include "RunListModel.h"
 #include "TrendChart.h"
 #include "common/AppInfo.h"
 #include "common/ChakraTable.h"
+#include "common/Clock.h"
 #include "common/FormParts.h"
 #include "common/Prompts.h"
 #include "common/WholeFile.h"
 #include "common/WindowContext.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The window's size where the screen has room for it.
-constexpr QSize DesignSize(720, 540);
+constexpr QSize DesignSize(800, 600);
 
-enum Column { When, Chakras, States };
-
-QTreeWidgetItem *itemOf(const RecordedRun &run)
-{
-    QStringList names;
-    QStringList states;
-    for (const RecordedChakra &tested : run.chakras) {
-        names << ChakraTable::shortName(tested.chakra);
-        states << QStringLiteral("%1: %2").arg(ChakraTable::shortName(tested.chakra),
-                                               stateName(tested.state));
-    }
-    auto *item = new QTreeWidgetItem;
-    item->setText(When, QLocale().toString(run.moment.toLocalTime(), QLocale::ShortFormat));
-    item->setText(Chakras, names.join(QStringLiteral(", ")));
-    item->setText(States, states.join(QStringLiteral(", ")));
-    // All seven states do not fit the column; the whole text shows when the pointer rests.
-    item->setToolTip(States, item->text(States));
-    item->setData(When, Qt::UserRole, run.id);
-    return item;
-}
+// The keys of the choices kept in the history file, and the periods' words there.
+const QString PeriodKey = QStringLiteral("historyPeriod");
+const QString ChakrasKey = QStringLiteral("trendChakras");
+const QStringList PeriodWords{QStringLiteral("month"), QStringLiteral("3months"),
+                              QStringLiteral("year"), QStringLiteral("all")};
 
 QPushButton *addButton(const QString &caption, const char *name, QWidget *parent)
 {
@@ -54,6 +49,14 @@ QPushButton *addButton(const QString &caption, const char *name, QWidget *parent
     return button;
 }
 
+// The pointer shows the program at work while a long history is read or changed.
+class BusyCursor final
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(BusyCursor)
+};
 } // namespace
 
 frmHistory::frmHistory(const HistoryContext &context)
@@ -70,6 +73,21 @@ frmHistory::frmHistory(const HistoryContext &context)
     resize(DesignSize.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSize()));
     m_page->setGeometry(rect());
     FormParts::fitToScreen(this);
+}
+
+int frmHistory::daysOf(Period period)
+{
+    switch (period) {
+    case Period::LastMonth:
+        return 31;
+    case Period::Last3Months:
+        return 92;
+    case Period::LastYear:
+        return 365;
+    case Period::All:
+        break;
+    }
+    return 0;
 }
 
 void frmHistory::buildControls()
@@ -91,41 +109,122 @@ void frmHistory::buildControls()
     problemRow->addWidget(m_startNew, 0, Qt::AlignTop);
     layout->addLayout(problemRow);
 
-    auto *listLabel = new QLabel(tr("Past &results:"), m_page);
-    m_list = new QTreeWidget(m_page);
+    m_period = new QComboBox(m_page);
+    m_period->setObjectName(QStringLiteral("cboPeriod"));
+    m_period->setAccessibleName(tr("Period"));
+    m_period->addItems({tr("Last month"), tr("Last 3 months"), tr("Last year"), tr("All")});
+    m_period->setCurrentIndex(int(Period::All));
+    auto *periodLabel = new QLabel(tr("&Period:"), m_page);
+    periodLabel->setBuddy(m_period);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &frmHistory::periodChosen);
+    m_order = new QComboBox(m_page);
+    m_order->setObjectName(QStringLiteral("cboOrder"));
+    m_order->setAccessibleName(tr("Sort"));
+    m_order->addItems({tr("Newest first"), tr("Oldest first")});
+    auto *orderLabel = new QLabel(tr("&Sort:"), m_page);
+    orderLabel->setBuddy(m_order);
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(periodLabel);
+    choices->addWidget(m_period);
+    choices->addSpacing(12);
+    choices->addWidget(orderLabel);
+    choices->addWidget(m_order);
+    choices->addStretch(1);
+    layout->addLayout(choices);
+
+    m_model = new RunListModel(this);
+    m_list = new QTreeView(m_page);
     m_list->setObjectName(QStringLiteral("lstRuns"));
     m_list->setAccessibleName(tr("Past results"));
-    listLabel->setBuddy(m_list);
-    m_list->setHeaderLabels({tr("Date and time"), tr("Chakras tested"), tr("States")});
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &frmHistory::updateButtons);
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        openRun(item->data(When, Qt::UserRole).toLongLong());
+    // Sized from one sample, not from every row: a history of years is never measured whole.
+    m_list->header()->resizeSection(
+        RunListModel::When, m_list->fontMetrics().horizontalAdvance(HistoryDates::shortDateTime(
+                                QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59)))) +
+                                24);
+    m_list->setSortingEnabled(true);
+    m_list->sortByColumn(RunListModel::When, Qt::DescendingOrder);
+    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                // Any header sorts by date; the arrow stays over the dates.
+                if (column != RunListModel::When) {
+                    const QSignalBlocker quietHeader(m_list->header());
+                    m_list->header()->setSortIndicator(RunListModel::When, order);
+                }
+                const QSignalBlocker quiet(m_order);
+                m_order->setCurrentIndex(order == Qt::DescendingOrder ? 0 : 1);
+            });
+    connect(m_order, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_list->sortByColumn(RunListModel::When,
+                             index == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (m_list->currentIndex().isValid())
+            m_list->scrollTo(m_list->currentIndex());
     });
-    layout->addWidget(listLabel);
-    layout->addWidget(m_list, 3);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmHistory::choiceChanged);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &frmHistory::choiceChanged);
+    connect(m_list, &QTreeView::activated, this,
+            [this](const QModelIndex &index) { openRun(m_model->runAt(index.row()).id); });
+    auto *deleteKey = new QAction(m_list);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QAction::triggered, this, &frmHistory::deleteChosen);
+    m_list->addAction(deleteKey);
+    auto *listLabel = new QLabel(tr("Past &results:"), m_page);
+    listLabel->setBuddy(m_list);
+    // The store counts the results it finds it cannot read; that count is shown here.
+    m_unreadable = new QLabel(m_page);
+    m_unreadable->setObjectName(QStringLiteral("lblUnreadable"));
+    m_unreadable->hide();
+
+    m_detail = new QPlainTextEdit(m_page);
+    m_detail->setObjectName(QStringLiteral("txtDetail"));
+    m_detail->setReadOnly(true);
+    m_detail->setTabChangesFocus(true);
+    m_detail->setAccessibleName(tr("Chosen result"));
+    auto *detailLabel = new QLabel(tr("C&hosen result:"), m_page);
+    detailLabel->setBuddy(m_detail);
+
+    auto *runs = new QGridLayout;
+    runs->addWidget(listLabel, 0, 0);
+    runs->addWidget(m_list, 1, 0);
+    runs->addWidget(m_unreadable, 2, 0);
+    runs->addWidget(detailLabel, 0, 1);
+    runs->addWidget(m_detail, 1, 1, 2, 1);
+    runs->setColumnStretch(0, 3);
+    runs->setColumnStretch(1, 2);
+    layout->addLayout(runs, 3);
 
     auto *chartLabel = new QLabel(tr("&Trend:"), m_page);
     m_chart = new TrendChart(m_page);
     chartLabel->setBuddy(m_chart);
+    connect(m_chart, &TrendChart::runsChosen, this, &frmHistory::chooseRows);
     layout->addWidget(chartLabel);
-    layout->addWidget(m_chart, 4);
+    auto *chartRow = new QHBoxLayout;
+    chartRow->addWidget(m_chart, 1);
+    chartRow->addWidget(buildChakraBoxes());
+    layout->addLayout(chartRow, 4);
 
     m_open = addButton(tr("&Open"), "cmdOpen", m_page);
+    m_compare = addButton(tr("Co&mpare"), "cmdCompare", m_page);
     m_export = addButton(tr("&Export CSV..."), "cmdExport", m_page);
     m_delete = addButton(tr("&Delete"), "cmdDelete", m_page);
     m_close = addButton(tr("&Close"), "cmdClose", m_page);
     connect(m_open, &QPushButton::clicked, this, &frmHistory::openChosen);
+    connect(m_compare, &QPushButton::clicked, this, &frmHistory::compareChosen);
     connect(m_export, &QPushButton::clicked, this, &frmHistory::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &frmHistory::deleteChosen);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_open);
+    buttons->addWidget(m_compare);
     buttons->addWidget(m_export);
     buttons->addWidget(m_delete);
     buttons->addStretch(1);
@@ -137,20 +236,45 @@ void frmHistory::buildControls()
     connect(m_keep, &QCheckBox::toggled, this, &frmHistory::keepHistoryToggled);
     layout->addWidget(m_keep);
 
-    setTabOrder(m_startNew, m_list);
-    setTabOrder(m_list, m_chart);
-    setTabOrder(m_chart, m_open);
-    setTabOrder(m_open, m_export);
-    setTabOrder(m_export, m_delete);
-    setTabOrder(m_delete, m_close);
-    setTabOrder(m_close, m_keep);
+    QList<QWidget *> order{m_startNew, m_period, m_order, m_list, m_detail, m_chart};
+    for (QCheckBox *box : m_chakraBoxes)
+        order << box;
+    order << m_open << m_compare << m_export << m_delete << m_close << m_keep;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     setMinimumSize(m_page->minimumSizeHint());
+}
+
+QWidget *frmHistory::buildChakraBoxes()
+{
+    auto *column = new QWidget(m_page);
+    column->setObjectName(QStringLiteral("chakraBoxes"));
+    auto *boxes = new QVBoxLayout(column);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(2);
+    const int iconHeight = fontMetrics().height();
+    for (int c = 0; c < ChakraTable::Count; ++c) {
+        auto *box = new QCheckBox(ChakraTable::shortName(c), column);
+        box->setObjectName(QStringLiteral("chkChakra%1").arg(c));
+        box->setChecked(true);
+        box->setIconSize(QSize(iconHeight * 2, iconHeight));
+        box->setIcon(TrendChart::legendPixmap(c, palette(), iconHeight));
+        box->setAccessibleDescription(
+            tr("Shows the %1 line in the trend").arg(ChakraTable::shortName(c)));
+        connect(box, &QCheckBox::toggled, this, [this, c](bool shown) { chakraToggled(c, shown); });
+        boxes->addWidget(box);
+        m_chakraBoxes[c] = box;
+    }
+    boxes->addStretch(1);
+    return column;
 }
 
 void frmHistory::openStore()
 {
+    const BusyCursor busy;
     switch (m_store.open()) {
     case HistoryStore::Status::Ok:
+        readChoices();
         fillFromStore();
         m_list->setFocus();
         return;
@@ -167,21 +291,27 @@ void frmHistory::openStore()
     }
 }
 
+void frmHistory::readChoices()
+{
+    const qsizetype period = PeriodWords.indexOf(m_store.setting(PeriodKey));
+    {
+        const QSignalBlocker quiet(m_period);
+        m_period->setCurrentIndex(period < 0 ? int(Period::All) : int(period));
+    }
+    const QString shown = m_store.setting(ChakrasKey);
+    for (int c = 0; c < ChakraTable::Count; ++c) {
+        const bool on = c >= shown.size() || shown.at(c) != u'0';
+        const QSignalBlocker quiet(m_chakraBoxes[c]);
+        m_chakraBoxes[c]->setChecked(on);
+        m_chart->setChakraShown(c, on);
+    }
+}
+
 void frmHistory::fillFromStore()
 {
-    m_runs = m_store.runs();
-    m_list->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(m_runs.size());
-    for (const RecordedRun &run : std::as_const(m_runs))
-        items.append(itemOf(run));
-    m_list->addTopLevelItems(items);
-    m_list->resizeColumnToContents(When);
-    m_list->resizeColumnToContents(Chakras);
-    // The newest run is the one in hand, chosen, as the list opens.
-    if (!items.isEmpty())
-        m_list->setCurrentItem(items.constFirst());
-    m_chart->setRuns(m_runs);
+    const BusyCursor busy;
+    m_allRuns = m_store.runs();
+    showPeriod();
     {
         const QSignalBlocker quiet(m_keep);
         m_keep->setChecked(m_store.keepHistory());
@@ -189,7 +319,32 @@ void frmHistory::fillFromStore()
     m_list->setEnabled(true);
     m_chart->setEnabled(true);
     m_keep->setEnabled(true);
+    m_period->setEnabled(true);
     updateButtons();
+}
+
+void frmHistory::showPeriod()
+{
+    const QList<qint64> chosen = chosenIds();
+    const int days = daysOf(Period(m_period->currentIndex()));
+    if (days == 0) {
+        m_shownRuns = m_allRuns;
+    } else {
+        // The runs are newest first: those of the period are the ones before the first older run.
+        const QDateTime since = m_context.clock.now().addDays(-days);
+        const auto end =
+            std::partition_point(m_allRuns.cbegin(), m_allRuns.cend(),
+                                 [&since](const RecordedRun &run) { return run.moment >= since; });
+        m_shownRuns = m_allRuns.mid(0, end - m_allRuns.cbegin());
+    }
+    m_model->setRuns(m_shownRuns);
+    m_chart->setRuns(m_shownRuns);
+    // The choice stays where it can; otherwise the run at the top is chosen, the newest as the
+    // window opens.
+    chooseRows(chosen);
+    if (chosenIds().isEmpty() && m_model->rowCount() > 0)
+        chooseRows({m_model->runAt(0).id});
+    choiceChanged();
 }
 
 void frmHistory::showProblem(const QString &text, bool offerNewHistory)
@@ -197,12 +352,15 @@ void frmHistory::showProblem(const QString &text, bool offerNewHistory)
     m_problem->setText(text);
     m_problem->show();
     m_startNew->setVisible(offerNewHistory);
-    m_runs.clear();
-    m_list->clear();
+    m_allRuns.clear();
+    m_shownRuns.clear();
+    m_model->setRuns({});
     m_chart->setRuns({});
+    m_detail->clear();
     m_list->setEnabled(false);
     m_chart->setEnabled(false);
     m_keep->setEnabled(false);
+    m_period->setEnabled(false);
     updateButtons();
     // The window opens on the button that answers the problem; a screen reader reads the
     // problem with it, as the label beside it is never focused.
@@ -211,20 +369,137 @@ void frmHistory::showProblem(const QString &text, bool offerNewHistory)
     answer->setFocus();
 }
 
+QList<int> frmHistory::chosenRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 QList<qint64> frmHistory::chosenIds() const
 {
+    // The run the list is on comes first: the chart moves on from it.
     QList<qint64> ids;
-    for (const QTreeWidgetItem *item : m_list->selectedItems())
-        ids.append(item->data(When, Qt::UserRole).toLongLong());
+    const QModelIndex current = m_list->currentIndex();
+    const bool currentChosen =
+        current.isValid() && m_list->selectionModel()->isRowSelected(current.row());
+    if (currentChosen)
+        ids.append(m_model->runAt(current.row()).id);
+    for (int row : chosenRows()) {
+        if (!currentChosen || row != current.row())
+            ids.append(m_model->runAt(row).id);
+    }
     return ids;
+}
+
+void frmHistory::chooseRows(const QList<qint64> &ids)
+{
+    QItemSelection selection;
+    int first = -1;
+    for (qint64 id : ids) {
+        const int row = m_model->rowOf(id);
+        if (row < 0)
+            continue;
+        if (first < 0)
+            first = row;
+        selection.select(m_model->index(row, 0),
+                         m_model->index(row, RunListModel::ColumnCount - 1));
+    }
+    if (first < 0)
+        return;
+    QItemSelectionModel *model = m_list->selectionModel();
+    const QSignalBlocker quiet(model);
+    model->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(m_model->index(first, 0));
+    m_list->viewport()->update();
+    // The chart keeps its own mark where the choice came from it; the rest follows.
+    updateButtons();
+    updateDetail();
+    if (sender() != m_chart)
+        m_chart->markRuns(chosenIds());
+}
+
+void frmHistory::choiceChanged()
+{
+    updateButtons();
+    updateDetail();
+    m_chart->markRuns(chosenIds());
 }
 
 void frmHistory::updateButtons()
 {
-    const qsizetype chosen = m_list->selectedItems().size();
+    const qsizetype chosen = m_list->selectionModel()->selectedRows().size();
     m_open->setEnabled(chosen == 1);
+    m_compare->setEnabled(chosen == 2);
     m_delete->setEnabled(chosen > 0);
-    m_export->setEnabled(!m_runs.isEmpty());
+    m_export->setEnabled(!m_shownRuns.isEmpty());
+}
+
+QString frmHistory::detailText(const RecordedRun &run, const QList<RecordedRun> &newestFirst)
+{
+    QStringList lines{HistoryDates::shortDateTime(run.moment)};
+    const auto self = std::find_if(newestFirst.cbegin(), newestFirst.cend(),
+                                   [&run](const RecordedRun &r) { return r.id == run.id; });
+    for (const RecordedChakra &tested : run.chakras) {
+        if (tested.chakra < 0 || tested.chakra >= ChakraTable::Count)
+            continue;
+        QString change = tr("first result");
+        for (auto older = self == newestFirst.cend() ? self : self + 1; older != newestFirst.cend();
+             ++older) {
+            const auto before = std::find_if(
+                older->chakras.cbegin(), older->chakras.cend(),
+                [&tested](const RecordedChakra &c) { return c.chakra == tested.chakra; });
+            if (before != older->chakras.cend()) {
+                change = tr("was %1, %2, on %3")
+                             .arg(QString::number(before->tally), stateName(before->state),
+                                  HistoryDates::shortDate(older->moment));
+                break;
+            }
+        }
+        lines << tr("%1 %2 of 8, %3 (%4)")
+                     .arg(ChakraTable::shortName(tested.chakra), QString::number(tested.tally),
+                          stateName(tested.state), change);
+    }
+    return lines.join(u'\n');
+}
+
+void frmHistory::updateDetail()
+{
+    const QList<int> rows = chosenRows();
+    if (rows.size() == 1)
+        m_detail->setPlainText(detailText(m_model->runAt(rows.constFirst()), m_allRuns));
+    else if (rows.isEmpty())
+        m_detail->setPlainText(m_shownRuns.isEmpty() ? tr("No results in this period.")
+                                                     : QString());
+    else
+        m_detail->setPlainText(tr("%n results chosen.", nullptr, int(rows.size())));
+}
+
+void frmHistory::storeSetting(const QString &key, const QString &value)
+{
+    if (m_store.setSetting(key, value) != HistoryStore::Status::Ok) {
+        m_context.window.prompts.MsgBox(
+            tr("Your choice could not be stored.\n\n%1").arg(m_store.errorText()),
+            Prompts::Critical);
+    }
+}
+
+void frmHistory::periodChosen(int index)
+{
+    showPeriod();
+    storeSetting(PeriodKey, PeriodWords.value(index));
+}
+
+void frmHistory::chakraToggled(int chakra, bool shown)
+{
+    m_chart->setChakraShown(chakra, shown);
+    QString shownText;
+    for (const QCheckBox *box : m_chakraBoxes)
+        shownText += box->isChecked() ? u'1' : u'0';
+    storeSetting(ChakrasKey, shownText);
 }
 
 void frmHistory::openChosen()
@@ -246,15 +521,31 @@ void frmHistory::openRun(qint64 id)
     emit openAsked(run);
 }
 
+void frmHistory::compareChosen()
+{
+    const QList<int> rows = chosenRows();
+    if (rows.size() != 2)
+        return;
+    if (m_comparison)
+        m_comparison->close();
+    m_comparison = new CompareDialog(m_model->runAt(rows.constFirst()),
+                                     m_model->runAt(rows.constLast()), this);
+    m_comparison->show();
+}
+
 void frmHistory::exportCsv()
 {
-    const QString path =
-        m_context.window.prompts.saveFileName(this, tr("Export Your History as CSV"),
-                                              QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    const QString proposed =
+        QStringLiteral("lotuswheel-history-%1.csv")
+            .arg(m_context.clock.now().toLocalTime().date().toString(Qt::ISODate));
+    const QString path = m_context.window.prompts.saveFileName(
+        this, tr("Export Your History as CSV"), QStringLiteral("CSV (*.csv)"),
+        QStringLiteral("csv"), proposed);
     if (path.isEmpty())
         return; // cancelled
     QString reason;
-    if (!writeWholeFile(historyCsv(m_runs), path, reason)) {
+    const BusyCursor busy;
+    if (!writeWholeFile(historyCsv(m_shownRuns), path, reason)) {
         if (reason.isEmpty())
             reason = tr("Unknown error");
         m_context.window.prompts.MsgBox(tr("Your history could not be exported as\n%1\n\n%2")
@@ -263,22 +554,45 @@ void frmHistory::exportCsv()
     }
 }
 
+QString frmHistory::deleteQuestion(const QList<RecordedRun> &runs)
+{
+    if (runs.size() == 1)
+        return tr("Delete your result of %1?").arg(HistoryDates::shortDateTime(runs[0].moment));
+    const auto [oldest, newest] = std::minmax_element(
+        runs.cbegin(), runs.cend(),
+        [](const RecordedRun &a, const RecordedRun &b) { return a.moment < b.moment; });
+    return tr("Delete %1 results, from %2 to %3?")
+        .arg(QLocale().toString(runs.size()), HistoryDates::shortDate(oldest->moment),
+             HistoryDates::shortDate(newest->moment));
+}
+
 void frmHistory::deleteChosen()
 {
-    const QList<qint64> ids = chosenIds();
-    if (ids.isEmpty())
+    const QList<int> rows = chosenRows();
+    if (rows.isEmpty())
         return;
-    const QString question =
-        ids.size() == 1 ? tr("Delete the chosen result from your history?")
-                        : tr("Delete the %1 chosen results from your history?").arg(ids.size());
-    if (m_context.window.prompts.MsgBox(question, Prompts::InformationYesNo) != Prompts::Yes)
+    QList<RecordedRun> chosen;
+    QList<qint64> ids;
+    for (int row : rows) {
+        chosen.append(m_model->runAt(row));
+        ids.append(chosen.constLast().id);
+    }
+    if (m_context.window.prompts.MsgBox(deleteQuestion(chosen), Prompts::QuestionYesNoDefaultNo) !=
+        Prompts::Yes)
         return;
-    if (m_store.remove(ids) != HistoryStore::Status::Ok) {
-        m_context.window.prompts.MsgBox(
-            tr("The chosen results could not be deleted.\n\n%1").arg(m_store.errorText()),
-            Prompts::Critical);
+    {
+        const BusyCursor busy;
+        if (m_store.remove(ids) != HistoryStore::Status::Ok) {
+            m_context.window.prompts.MsgBox(
+                tr("The chosen results could not be deleted.\n\n%1").arg(m_store.errorText()),
+                Prompts::Critical);
+        }
     }
     fillFromStore();
+    // The choice moves to the row that took the place of the first one deleted.
+    const int count = m_model->rowCount();
+    if (count > 0)
+        chooseRows({m_model->runAt(qMin(rows.constFirst(), count - 1)).id});
     m_list->setFocus();
 }
 
@@ -313,12 +627,33 @@ void frmHistory::startNewHistory()
     }
 }
 
+void frmHistory::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // The pictures beside the chakras' names are drawn with the palette's text colour.
+    for (int c = 0; c < ChakraTable::Count; ++c) {
+        if (m_chakraBoxes[c])
+            m_chakraBoxes[c]->setIcon(
+                TrendChart::legendPixmap(c, palette(), m_chakraBoxes[c]->iconSize().height()));
+    }
+}
+
 void frmHistory::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     // The page fills the window, unless it has moved into a scroll area on a small screen.
     if (m_page && m_page->parentWidget() == this)
         m_page->setGeometry(rect());
+}
+
+void frmHistory::showUnreadable(int count)
+{
+    m_unreadable->setText(count == 1
+                              ? tr("1 result could not be read")
+                              : tr("%1 results could not be read").arg(QLocale().toString(count)));
+    m_unreadable->setVisible(count > 0);
 }
 
 void frmHistory::reject()

@@ -1,6 +1,8 @@
 """The result history: two runs recorded by the program and read back in its history window,
-newest first, with the chart's summary; the older one opened again as its document; the file
-kept private. And a history of some months, written beforehand, shown in full."""
+newest first, with the chart reading out the chosen run; the older one opened again as its
+document; the file kept private. A history of some months, written beforehand, shown in full.
+Years of runs narrowed to a period and to some chakras, two runs compared and one opened. And
+the chart over a month, most of a year and ten years of daily runs."""
 
 import datetime
 import os
@@ -11,6 +13,7 @@ from zoneinfo import ZoneInfo
 
 import a11y
 import journey
+from harness import stop
 from journey import CROWN_KEYS, HEART_KEYS, OPPOSITE, ROOT_KEYS, Journey
 
 ROOT = "Root Chakra (Muladhara)"
@@ -70,10 +73,10 @@ def stored_runs(path):
             (run,)).fetchall()) for run, moment, offset in runs]
 
 
-def write_history(path, runs):
+def write_history(path, runs, one_transaction=False):
     """Writes a history file as the program does: the version-1 schema, the log on, and each
-    run with its chakras and its answers in one transaction. runs: (moment, {chakra:
-    tally})."""
+    run with its chakras and its answers in one transaction (or all runs in one, for long
+    histories). runs: (moment, {chakra: tally})."""
     os.makedirs(os.path.dirname(path), mode=0o700)
     with open(SCHEMA) as schema:
         schema_text = schema.read()
@@ -81,8 +84,11 @@ def write_history(path, runs):
     try:
         db.execute("PRAGMA journal_mode = WAL")
         db.executescript(schema_text)
-        for moment, tallies in runs:
+        if one_transaction:
             db.execute("BEGIN")
+        for moment, tallies in runs:
+            if not one_transaction:
+                db.execute("BEGIN")
             run = db.execute("INSERT INTO runs (moment, utc_offset, version) VALUES (?, ?, ?)",
                              (moment_text(moment), ZONE_OFFSET, "1.95")).lastrowid
             position = 0
@@ -99,27 +105,31 @@ def write_history(path, runs):
                                "VALUES (?, ?, ?, ?, ?)",
                                (run, position, chakra * 8 + number, question, answer))
                     position += 1
+            if not one_transaction:
+                db.execute("COMMIT")
+        if one_transaction:
             db.execute("COMMIT")
     finally:
         db.close()
     os.chmod(path, 0o600)
 
 
-def summary(runs):
-    """What the chart says of runs given oldest first as {chakra: tally}: each chakra's latest
-    state and whether its tally rose, fell or held since the run before."""
-    parts = []
-    for chakra, short, _ in SEEDED:
-        tallies = [run[chakra] for run in runs if chakra in run]
-        if not tallies:
-            continue
-        if len(tallies) == 1:
-            direction = "first result"
-        else:
-            direction = ("rising" if tallies[-1] > tallies[-2] else
-                         "falling" if tallies[-1] < tallies[-2] else "steady")
-        parts.append(f"{short}: {state_of(tallies[-1])}, {direction}")
-    return "; ".join(parts)
+def short_date(moment):
+    """A moment's local date as the C locale writes it short: "3 Dec 2026"."""
+    return moment.astimezone(ZoneInfo(ZONE)).strftime("%-d %b %Y")
+
+
+def results_text(tallies):
+    """A row's results: "Root 5 Open, Heart 0 UnderActive"."""
+    return ", ".join(f"{short} {tallies[chakra]} {state_of(tallies[chakra])}"
+                     for chakra, short, _ in SEEDED if chakra in tallies)
+
+
+def marked_text(moment, tallies, hidden=()):
+    """What the chart reads out for a run chosen in the list."""
+    return "; ".join(f"{short}, {short_date(moment)}: {tallies[chakra]} of 8, "
+                     f"{state_of(tallies[chakra])}"
+                     for chakra, short, _ in SEEDED if chakra in tallies and short not in hidden)
 
 
 class History(Journey):
@@ -162,10 +172,15 @@ class History(Journey):
         chosen = [r for r in range(table.nRows) if table.isRowSelected(r)]
         return headers, cells, chosen
 
-    def chart_summary(self, window):
+    def chart_description(self, window):
         chart = self.ui.control(window, "chart", "Trend of your results")
         chart.clear_cache()
         return chart.description
+
+    def stored_setting(self, key):
+        with sqlite3.connect(self.history_file, timeout=10) as db:
+            found = db.execute("SELECT value FROM settings WHERE key = ?", (key,)).fetchone()
+        return found[0] if found else None
 
     def test_two_runs_listed_newest_first_and_the_older_opened_as_its_document(self):
         self.launch_with_history()
@@ -203,15 +218,17 @@ class History(Journey):
         window, x_history = self.open_history(self.x_window())
         self.assertEqual(self.window_kinds(), [f"dialog {HISTORY!r}", "result"])
         headers, cells, chosen = self.rows(window)
-        self.assertEqual(headers, ["Date and time", "Chakras tested", "States"])
+        self.assertEqual(headers, ["Date and time", "Results"])
         self.assertEqual(cells, [
-            [listed_date(stored[0][0]), "Root, Heart", "Root: Open, Heart: UnderActive"],
-            [listed_date(stored[1][0]), "Root", "Root: OverActive"],
+            [listed_date(stored[0][0]), "Root 5 Open, Heart 0 UnderActive"],
+            [listed_date(stored[1][0]), "Root 8 OverActive"],
         ])
-        # The run just finished is the one in hand.
+        # The run just finished is the one in hand, and the chart reads out its points.
         self.assertEqual(chosen, [0])
-        self.assertEqual(self.chart_summary(window),
-                         "Root: Open, falling; Heart: UnderActive, first result")
+        finished = datetime.datetime.strptime(stored[0][0], "%Y-%m-%dT%H:%M:%S.%fZ").replace(
+            tzinfo=datetime.timezone.utc)
+        self.assertEqual(self.chart_description(window),
+                         marked_text(finished, {0: 5, 3: 0}))
         self.assertIn("checked",
                       a11y.states(self.ui.control(window, "check box",
                                                   "Keep a history of my results")))
@@ -268,19 +285,156 @@ class History(Journey):
         headers, cells, chosen = self.rows(window)
 
         def row(moment, tallies):
-            names = [short for chakra, short, _ in SEEDED if chakra in tallies]
-            states = [f"{short}: {state_of(tallies[chakra])}" for chakra, short, _ in SEEDED
-                      if chakra in tallies]
-            return [listed_date(moment_text(moment)), ", ".join(names), ", ".join(states)]
+            return [listed_date(moment_text(moment)), results_text(tallies)]
 
         self.assertEqual(cells, [row(*run) for run in reversed(seeded)])
         self.assertEqual(chosen, [0])
-        self.assertEqual(self.chart_summary(window), summary([t for _, t in seeded]))
+        self.assertEqual(self.chart_description(window), marked_text(*seeded[-1]))
         self.x.screenshot(f"{self.id().split('.')[-1]}-history", window=x_history)
 
         a11y.press(self.ui.control(window, "push button", "Close"))
         self.ui.no_window("dialog", HISTORY)
         self.assertEqual(self.window_kinds(), ["selection"])
+
+    def seed_years(self, count, days_apart, one_transaction=False):
+        """count runs, days_apart days from one to the next, the newest a day and a few hours
+        ago; Root in every run, Heart in two of three, Crown in one of four. Oldest first."""
+        now = datetime.datetime.now(datetime.timezone.utc)
+        seeded = []
+        for number in range(count):
+            back = count - 1 - number
+            moment = now - datetime.timedelta(days=1 + back * days_apart, hours=5,
+                                              minutes=(number * 7) % 60)
+            tallies = {0: (number * 3) % 9}
+            if number % 3:
+                tallies[3] = (number * 5 + 1) % 9
+            if number % 4 == 0:
+                tallies[6] = (number * 7 + 2) % 9
+            seeded.append((moment, tallies))
+        write_history(self.history_file, seeded, one_transaction)
+        return seeded, now
+
+    def test_years_of_runs_narrowed_to_a_period_and_chakras_then_compared_and_opened(self):
+        seeded, now = self.seed_years(300, 6)
+        self.launch_with_history()
+        self.selection_form()
+        window, x_history = self.open_history(self.x_window())
+        tree = self.ui.control(window, "tree", "Past results")
+        self.assertEqual(tree.queryTable().nRows, 300)
+        # Five years of runs six days apart: the chart shows monthly means, and reads out the
+        # month of the run chosen.
+        newest = seeded[-1][0].astimezone(ZoneInfo(ZONE))
+        self.assertTrue(self.chart_description(window).startswith(
+            f"Root, {newest.strftime('%B %Y')}: mean "), self.chart_description(window))
+
+        # The last year, from the keyboard: the Period box is one step up from "All".
+        # The Period box reads as its choice, "All" at first, with the four periods in it.
+        [period] = [box for box in a11y.find_all(window, "combo box")
+                    if "Last year" in [a11y.name(item) for item in
+                                       a11y.find_all(box, "list item", only_showing=False)]]
+        self.assertEqual([a11y.name(item) for item in
+                          a11y.find_all(period, "list item", only_showing=False)],
+                         ["Last month", "Last 3 months", "Last year", "All"])
+        self.assertEqual(a11y.name(period), "All")
+        self.x.key(x_history, "alt+p")
+        self.x.key(x_history, "Up")
+        year = [run for run in seeded if run[0] >= now - datetime.timedelta(days=365)]
+        a11y.eventually(lambda: self.rows(window)[1] == [
+            [listed_date(moment_text(m)), results_text(t)] for m, t in reversed(year)] or None,
+            "the list holds the last year's runs, newest first")
+        period.clear_cache()
+        self.assertEqual(a11y.name(period), "Last year")
+        self.assertEqual(self.rows(window)[2], [0])
+        # A year of them stand apart: the runs are drawn one by one.
+        self.assertEqual(self.chart_description(window), marked_text(*year[-1]))
+        a11y.eventually(lambda: self.stored_setting("historyPeriod") == "year" or None,
+                        "the period is kept in the history file")
+
+        # Heart's line off: the chart no longer reads it out; the choice is kept too.
+        a11y.press(self.ui.control(window, "check box", "Heart"))
+        a11y.eventually(lambda: self.chart_description(window) ==
+                        marked_text(*year[-1], hidden=("Heart",)) or None,
+                        "the chart reads out the newest run without Heart")
+        a11y.eventually(lambda: self.stored_setting("trendChakras") == "1110111" or None,
+                        "the chakras shown are kept in the history file")
+
+        # The two newest runs compared, cell by cell.
+        self.x.key(x_history, "alt+r")
+        self.x.key(x_history, "Home")
+        self.x.key(x_history, "shift+Down")
+        a11y.eventually(lambda: self.rows(window)[2] == [0, 1] or None, "two runs are chosen")
+        a11y.press(self.ui.control(window, "push button", "Compare"))
+        comparison = self.ui.window("dialog", "Compare Two Results")
+        table = self.ui.control(comparison, "table", "Two results side by side").queryTable()
+        older, newer = year[-2], year[-1]
+        self.assertEqual([a11y.name(table.getColumnHeader(c)) for c in range(table.nColumns)],
+                         [f"Older: {listed_date(moment_text(older[0]))}",
+                          f"Newer: {listed_date(moment_text(newer[0]))}", "Change"])
+
+        def result(tallies, chakra):
+            if chakra not in tallies:
+                return "not tested"
+            return f"{tallies[chakra]} of 8, {state_of(tallies[chakra])}"
+
+        def change(chakra):
+            if chakra not in older[1] or chakra not in newer[1]:
+                return "not in both"
+            step = newer[1][chakra] - older[1][chakra]
+            return "no change" if step == 0 else f"{step:+d}"
+
+        expected = [[short, result(older[1], chakra), result(newer[1], chakra), change(chakra)]
+                    for chakra, short, _ in SEEDED if chakra in older[1] or chakra in newer[1]]
+        self.assertEqual([[a11y.name(table.getRowHeader(r))] +
+                          [a11y.name(table.getAccessibleAt(r, c)) for c in range(table.nColumns)]
+                          for r in range(table.nRows)], expected)
+        self.x.screenshot(f"{self.id().split('.')[-1]}-compare")
+        a11y.press(self.ui.control(comparison, "push button", "Close"))
+        self.ui.no_window("dialog", "Compare Two Results")
+
+        # The third newest run opened as its document.
+        self.x.key(x_history, "alt+r")
+        self.x.key(x_history, "Down")
+        a11y.eventually(lambda: self.rows(window)[2] == [2] or None, "the third run is chosen")
+        self.x.screenshot(f"{self.id().split('.')[-1]}-history", window=x_history)
+        a11y.press(self.ui.control(window, "push button", "Open"))
+        document = self.ui.window("dialog", journey.CAPTION, containing=("push button", "Print"))
+        text = a11y.text(self.ui.control(document, "text", "Your chakra result"))
+        names = {0: ROOT, 3: HEART, 6: "Crown Chakra (Sahasrara)"}
+        opened = year[-3][1]
+        self.assertEqual(self.state_lines(text),
+                         [(names[c], state_of(t)) for c, t in sorted(opened.items())])
+
+    def test_the_trend_over_a_month_a_year_and_ten_years_of_daily_runs(self):
+        """Single runs, weekly means and monthly means, as the chart reads its newest point."""
+        for count, first_words in ((30, "Root, "), (300, "Root, "), (3650, "Root, ")):
+            with self.subTest(runs=count):
+                if os.path.exists(os.path.dirname(self.history_file)):
+                    for name in os.listdir(os.path.dirname(self.history_file)):
+                        os.remove(os.path.join(os.path.dirname(self.history_file), name))
+                    os.rmdir(os.path.dirname(self.history_file))
+                seeded, _ = self.seed_years(count, 1, one_transaction=True)
+                process = self.launch_with_history()
+                self.selection_form()
+                window, x_history = self.open_history(self.x_window())
+                described = self.chart_description(window)
+                self.assertTrue(described.startswith(first_words), described)
+                if count == 30:
+                    self.assertEqual(described, marked_text(*seeded[-1]))
+                else:
+                    # A stretch of means: the period, the mean and the range.
+                    self.assertRegex(described, r"^Root, [^:]+: mean \d\.\d of 8 over \d+ "
+                                                r"results?, from \d to \d")
+                    if count == 3650:
+                        newest = seeded[-1][0].astimezone(ZoneInfo(ZONE))
+                        self.assertTrue(described.startswith(
+                            f"Root, {newest.strftime('%B %Y')}: mean"), described)
+                    else:
+                        self.assertIn(" to ", described.split(":")[0])
+                self.x.screenshot(f"trend-{count}-runs")
+                a11y.press(self.ui.control(window, "push button", "Close"))
+                self.ui.no_window("dialog", HISTORY)
+                stop(process)
+                self.processes.remove(process)
 
 
 if __name__ == "__main__":

@@ -9,15 +9,16 @@
 #include "app/Program.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "history/frmHistory.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "document/PrintSystem.h"
 #include "document/frmSave.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
+#include "run/Scoring.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,9 +39,10 @@ public:
         int style;
     };
     QList<Call> calls;
-    QQueue<int> answers;              // answers to give, in order; OK or Yes when empty
+    QQueue<int> answers;              // answers to give, in order; the default button when empty
     QQueue<QString> savePaths;        // paths the save dialog returns; empty means cancel
     int saveDialogs = 0;              // how often the save dialog was asked for
+    QStringList proposedNames;        // the file name each save dialog proposed
     std::function<void()> whileShown; // runs while a message is "on screen"
 
     int MsgBox(const QString &text, int style) override
@@ -50,11 +52,16 @@ public:
             whileShown();
         if (!answers.isEmpty())
             return answers.dequeue();
-        return style == InformationYesNo ? Yes : Ok;
+        // What Enter gives: the default button.
+        if (style == InformationYesNo)
+            return Yes;
+        return style == QuestionYesNoDefaultNo ? No : Ok;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         const QString &proposedName) override
     {
         ++saveDialogs;
+        proposedNames.append(proposedName);
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
 };
