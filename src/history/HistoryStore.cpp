@@ -604,7 +604,7 @@ bool HistoryStore::keepHistory()
 HistoryStore::Status HistoryStore::setKeepHistory(bool keep)
 {
     return setSetting(QStringLiteral("keepHistory"),
-                        keep ? QStringLiteral("1") : QStringLiteral("0"));
+                      keep ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool HistoryStore::integrityCheckDue(const QDateTime &now)
@@ -617,16 +617,48 @@ HistoryStore::Status HistoryStore::checkIntegrity(const QDateTime &now)
 {
     if (!database().isOpen())
         return notOpen();
-    QSqlError error;
-    const QVariant check = valueOf(database(), QStringLiteral("PRAGMA quick_check"), &error);
-    if (!check.isValid())
-        return failed(error);
-    if (check.toString() != QLatin1String("ok")) {
+    if (checkPages(m_path) == Status::Unreadable) {
         m_status = Status::Unreadable;
         close();
         return fail(Status::Unreadable, tr("The history file %1 cannot be read: it is damaged.")
                                             .arg(QDir::toNativeSeparators(m_path)));
     }
+    return noteIntegrityChecked(now);
+}
+
+HistoryStore::Status HistoryStore::checkPages(const QString &path)
+{
+    // A read-only connection of its own, so that the check can run on another thread beside
+    // an open store and never holds a write lock the store could meet.
+    static std::atomic<int> checks{0};
+    const QString name = QStringLiteral("lotuswheel-page-check-%1").arg(++checks);
+    Status status = Status::Ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlError error;
+            const QVariant check = valueOf(db, QStringLiteral("PRAGMA quick_check"), &error);
+            // Only a check that ran and found damage says so; a file that could not be
+            // checked now is checked another time.
+            if (check.isValid() && check.toString() != QLatin1String("ok"))
+                status = Status::Unreadable;
+            else if (!check.isValid() && StoreFailure::of(error).unreadable)
+                status = Status::Unreadable;
+            else if (!check.isValid())
+                status = Status::WriteFailed;
+        } else {
+            status = Status::WriteFailed;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return status;
+}
+
+HistoryStore::Status HistoryStore::noteIntegrityChecked(const QDateTime &now)
+{
     const Status status =
         setSetting(QLatin1String(IntegrityCheckedKey), now.date().toString(Qt::ISODate));
     // Sound: what the log holds goes into the file itself too, so that a copy of the file

@@ -74,6 +74,11 @@ public:
     bool integrityCheckDue(const QDateTime &now);
     // Checks every page; Unreadable when the file is damaged, else records the day.
     Status checkIntegrity(const QDateTime &now);
+    // The same check of every page on a read-only connection of its own, safe on another
+    // thread: Unreadable when damage was found, WriteFailed when it could not be checked now.
+    static Status checkPages(const QString &path);
+    // Records that the file was found sound today.
+    Status noteIntegrityChecked(const QDateTime &now);
     // Any other preference kept in the history file; empty when it was never set.
     QString setting(const QString &key);
     Status setSetting(const QString &key, const QString &value);

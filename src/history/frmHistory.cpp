@@ -1,6 +1,7 @@
 #include "frmHistory.h"
 
 #include "CompareDialog.h"
+#include "HistoryCsv.h"
 #include "HistoryDates.h"
 #include "RunListModel.h"
 #include "TrendChart.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -67,6 +70,14 @@ frmHistory::frmHistory(const HistoryContext &context)
     setWindowTitle(tr("Lotuswheel History"));
     setFont(AppInfo::formFont());
     buildControls();
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(1000);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        m_problem->hide();
+        m_startNew->hide();
+        openStore();
+    });
     openStore();
     // On a screen smaller than the window, the list and the chart give up room first; only
     // where even their least does not fit does the content scroll, every control within reach.
@@ -287,8 +298,46 @@ void frmHistory::openStore()
     case HistoryStore::Status::TooNew:
     case HistoryStore::Status::WriteFailed:
         showProblem(m_store.errorText(), false);
+        // Another program's hold ends by itself: the window tries again instead of waiting.
+        if (m_store.isBusy())
+            m_retry->start();
         return;
     }
+}
+
+void frmHistory::checkWholeFileLater()
+{
+    const QDateTime now = m_context.clock.now();
+    if (m_store.status() != HistoryStore::Status::Ok || !m_store.integrityCheckDue(now))
+        return;
+    // Checking every page takes a while on a long history: it reads on a connection of its own
+    // beside the window, which goes on answering; the window records the day or the damage.
+    const QString path = m_store.path();
+    QPointer<frmHistory> window(this);
+    QThread *check = QThread::create([path, now, window] {
+        const HistoryStore::Status found = HistoryStore::checkPages(path);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [window, found, now] {
+            if (window)
+                window->wholeFileChecked(found, now);
+        });
+    });
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    check->start(QThread::LowPriority);
+}
+
+void frmHistory::wholeFileChecked(HistoryStore::Status found, const QDateTime &now)
+{
+    if (m_store.status() != HistoryStore::Status::Ok)
+        return;
+    if (found == HistoryStore::Status::Ok) {
+        m_store.noteIntegrityChecked(now);
+        return;
+    }
+    if (found == HistoryStore::Status::Unreadable && m_store.checkIntegrity(now) == found)
+        showProblem(m_store.errorText() +
+                        tr("\n\nYou can start a new history; the file that could not be read "
+                           "is kept beside it, not deleted."),
+                    true);
 }
 
 void frmHistory::readChoices()
@@ -311,6 +360,14 @@ void frmHistory::fillFromStore()
 {
     const BusyCursor busy;
     m_allRuns = m_store.runs();
+    if (m_store.status() == HistoryStore::Status::Unreadable) { // damage met while reading
+        showProblem(m_store.errorText() +
+                        tr("\n\nYou can start a new history; the file that could not be read "
+                           "is kept beside it, not deleted."),
+                    true);
+        return;
+    }
+    showUnreadable(m_store.unreadableRuns());
     showPeriod();
     {
         const QSignalBlocker quiet(m_keep);
@@ -513,7 +570,9 @@ void frmHistory::openRun(qint64 id)
 {
     const RecordedRun run = m_store.run(id);
     if (run.id == 0) {
-        m_context.window.prompts.MsgBox(tr("This result is no longer in your history."),
+        m_context.window.prompts.MsgBox(m_store.unreadableRuns() > 0
+                                            ? tr("This result could not be read.")
+                                            : tr("This result is no longer in your history."),
                                         Prompts::Information);
         fillFromStore();
         return;
@@ -618,13 +677,22 @@ void frmHistory::startNewHistory()
     m_startNew->hide();
     m_problem->hide();
     openStore();
-    if (!m_problem->isVisible()) {
-        // Nothing was deleted: the user may want the old file back, or to show it to someone.
-        m_problem->setText(tr("A new history has been started. The history that could not be "
-                              "read was kept as\n%1")
-                               .arg(QDir::toNativeSeparators(keptAs)));
-        m_problem->show();
-    }
+    // Nothing was deleted: the user may want the old file back, or to show it to someone. Where
+    // it went is said whether or not the new history could be started.
+    const QString kept = tr("The history that could not be read was kept as\n%1")
+                             .arg(QDir::toNativeSeparators(keptAs));
+    m_problem->setText(m_problem->isVisible() ? kept + QStringLiteral("\n\n") + m_problem->text()
+                                              : tr("A new history has been started. %1").arg(kept));
+    m_problem->show();
+}
+
+void frmHistory::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (std::exchange(m_shownOnce, true))
+        return;
+    // Once the window is on screen, not before: the once-a-day check of every page.
+    QTimer::singleShot(0, this, &frmHistory::checkWholeFileLater);
 }
 
 void frmHistory::changeEvent(QEvent *event)

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QTreeView;
 class RunListModel;
 class TrendChart;
@@ -55,11 +56,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
     QWidget *buildChakraBoxes();
     void openStore();
+    void checkWholeFileLater();
+    void wholeFileChecked(HistoryStore::Status found, const QDateTime &now);
     void fillFromStore();
     void readChoices();
     void showPeriod();
@@ -107,4 +111,7 @@ private:
     QPushButton *m_close = nullptr;
     QCheckBox *m_keep = nullptr;
     QPointer<QDialog> m_comparison;
+    // While another program holds the file, it is tried again on this timer, never waited for.
+    QTimer *m_retry = nullptr;
+    bool m_shownOnce = false;
 };
