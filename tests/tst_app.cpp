@@ -106,7 +106,7 @@ void AppTest::start_secondCopyShowsTheMessageAndEnds()
     QCOMPARE(f.prompts.calls[0].style, 64);
     QVERIFY(!reminded);
     QCOMPARE(f.endings, 1);
-    QVERIFY(f.program->forms.forms().isEmpty());
+    QVERIFY(f.program->forms().forms().isEmpty());
 }
 
 void AppTest::start_reminderComesBeforeTheFirstWindow()
@@ -125,7 +125,7 @@ void AppTest::start_reminderComesBeforeTheFirstWindow()
             ++reminders;
             guardsBeforeReminder = guards;
             shownAtReminder = ProgramFixture::visibleTopLevels();
-            loadedAtReminder = f.program->forms.forms();
+            loadedAtReminder = f.program->forms().forms();
         });
     QCOMPARE(guards, 1);
     QCOMPARE(reminders, 1);
@@ -134,7 +134,7 @@ void AppTest::start_reminderComesBeforeTheFirstWindow()
     QCOMPARE(shownAtReminder, QList<QWidget *>());
     QCOMPARE(loadedAtReminder, QList<QWidget *>());
     // The first window comes after the reminder, and alone.
-    frmMain *form = f.program->forms.loaded<frmMain>();
+    frmMain *form = f.program->forms().loaded<frmMain>();
     QVERIFY(form);
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{form});
     QVERIFY(f.prompts.calls.isEmpty());
@@ -151,12 +151,12 @@ void AppTest::endProgram_unloadsInLoadOrderThenEnds()
     f.program->form<frmQuestions>();
     f.program->form<frmMain>();
     f.program->form<frmAbout>();
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
     f.program->EndProgram();
     QCOMPARE(recorder.closed, (QStringList{"frmQuestions", "frmMain", "frmAbout", "frmFarewell"}));
     QCOMPARE(f.endings, 1);
     QVERIFY(f.program->hasEnded());
-    QCOMPARE(f.program->forms.forms(), QList<QWidget *>());
+    QCOMPARE(f.program->forms().forms(), QList<QWidget *>());
     // Nothing runs after the end: a second call does nothing.
     f.program->EndProgram();
     QCOMPARE(recorder.closed.size(), 4);
@@ -205,7 +205,7 @@ void AppTest::farewell_dismissingEndsTheProgram()
         QTest::keyClick(farewell->cmdExit,
                         how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
     QCOMPARE(f.endings, 1);
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
     delete farewell;
 }
 
@@ -253,7 +253,7 @@ void AppTest::pages_eachControlOpensItsPage()
     f.drawRun(0b1); // the wizard asks Root's questions
     QWidget *window = f.form(form);
     window->show();
-    const auto before = f.program->forms.forms();
+    const auto before = f.program->forms().forms();
 
     if (auto *action = window->findChild<QAction *>(control)) {
         action->trigger();
@@ -265,7 +265,7 @@ void AppTest::pages_eachControlOpensItsPage()
     }
     QCOMPARE(m_pages->urls, QList<QUrl>{page});
     // Opening a page changes nothing in the program.
-    QCOMPARE(f.program->forms.forms(), before);
+    QCOMPARE(f.program->forms().forms(), before);
     QVERIFY(window->isVisible());
     window->hide();
 }
@@ -342,7 +342,7 @@ void AppTest::about_enterAndEscapeClose()
         auto *about = qobject_cast<frmAbout *>(modal);
         seen = about;
         if (about) {
-            registered = f.program->forms.loaded<frmAbout>() == about;
+            registered = f.program->forms().loaded<frmAbout>() == about;
             auto *focused = about->findChild<QWidget *>(focus);
             focusFound = focused;
             if (focused) {
@@ -362,7 +362,7 @@ void AppTest::about_enterAndEscapeClose()
     QVERIFY(registered);
     QVERIFY(focusFound);
     QVERIFY(closedByInput);
-    QVERIFY(!f.program->forms.loaded<frmAbout>());
+    QVERIFY(!f.program->forms().loaded<frmAbout>());
     QVERIFY(main->isVisible());
     main->hide();
 }

@@ -135,7 +135,7 @@ public:
 // ticked); the others are "Not Sure" or the opposite of the key, in turn.
 inline void finishRun(Program &program, RandomSource &random, const QList<int> &keyed)
 {
-    modChakra &run = program.chakra;
+    modChakra &run = program.chakra();
     run.LoadQuestionBank();
     std::array<bool, modChakra::ChakraCount> ticks{};
     for (int c = 0; c < modChakra::ChakraCount; ++c)
@@ -151,9 +151,9 @@ inline void finishRun(Program &program, RandomSource &random, const QList<int> &
                             : q % 2              ? QStringLiteral("Not Sure")
                                                  : opposite;
     }
-    program.intChakraScores = {};
-    ScoreTestRun(run, program.intChakraScores);
-    program.catalogue.Fill();
+    program.intChakraScores() = {};
+    ScoreTestRun(run, program.intChakraScores());
+    program.catalogue().Fill();
 }
 
 // A Program whose process end is only counted.
@@ -177,7 +177,7 @@ struct ProgramFixture
         // Tear down without running any unload handler. Deleting a frame deletes its child
         // windows with it, hence the guarded pointers.
         QList<QPointer<QWidget>> forms;
-        for (QWidget *form : program->forms.forms())
+        for (QWidget *form : program->forms().forms())
             forms.append(form);
         for (const QPointer<QWidget> &form : forms)
             delete form.data();
@@ -212,8 +212,8 @@ struct ProgramFixture
         std::array<bool, modChakra::ChakraCount> ticks{};
         for (int c = 0; c < modChakra::ChakraCount; ++c)
             ticks[c] = (mask >> c) & 1;
-        program->chakra.selectChakras(ticks);
-        program->chakra.drawQuestionOrder(random, [] {});
+        program->chakra().selectChakras(ticks);
+        program->chakra().drawQuestionOrder(random, [] {});
     }
 
     static QList<QWidget *> visibleTopLevels()
