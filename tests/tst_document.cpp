@@ -394,8 +394,8 @@ void DocumentTest::compose_documentReadsBack()
     QFETCH(QString, states);
     ProgramFixture f;
     finishRun(*f.program, f.random, keyed);
-    const modChakra &run = f.program->chakra;
-    const ChakraCatalogue &cat = f.program->catalogue;
+    const modChakra &run = f.program->chakra();
+    const ChakraCatalogue &cat = f.program->catalogue();
     const QString Crlf = QStringLiteral("\r\n");
 
     ExpectedLines expected;
@@ -462,11 +462,11 @@ void DocumentTest::compose_reopeningComposesTheSameDocument()
     // Shown from the top, though the insertion point is at the end.
     QVERIFY(first->RTB->verticalScrollBar()->maximum() > 0);
     QCOMPARE(first->RTB->verticalScrollBar()->value(), 0);
-    Program::unload(first);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    FormRegistry::unload(first);
+    QVERIFY(!f.program->forms().loaded<frmSave>());
     QTRY_VERIFY(!first); // WA_DeleteOnClose
 
-    f.program->catalogue.Fill(); // a result run fills the catalogue again
+    f.program->catalogue().Fill(); // a result run fills the catalogue again
     auto *second = f.program->form<frmSave>();
     QCOMPARE(styleLines(*second->RTB->document()), before);
     QCOMPARE(second->RTB->toHtml(), html);
@@ -494,7 +494,7 @@ void DocumentTest::window_designAndModalUnload()
                 modal->close();
             return;
         }
-        loaded = f.program->forms.loaded<frmSave>() == shown;
+        loaded = f.program->forms().loaded<frmSave>() == shown;
         overFrame = shown->parentWidget() == &frame;
         title = shown->windowTitle();
         geometry = shown->frameGeometry();
@@ -522,7 +522,7 @@ void DocumentTest::window_designAndModalUnload()
 
     QVERIFY(loaded);
     QVERIFY(closedByEscape);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QVERIFY(!f.program->forms().loaded<frmSave>());
     QVERIFY(!shown); // unloading deleted it
     QVERIFY(overFrame);
     QCOMPARE(title, QStringLiteral("Lotuswheel v1.95"));
@@ -749,7 +749,7 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     const QString diff = difference(paragraphsOf(*form->RTB->document()), shown);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // A heading, spelled out: bold teal Verdana.
-    const ChakraCatalogue &cat = f.program->catalogue;
+    const ChakraCatalogue &cat = f.program->catalogue();
     const auto heading = std::find_if(shown.begin(), shown.end(), [&](const Paragraph &p) {
         return p.text == cat.strChakraNames[3];
     });
@@ -776,7 +776,7 @@ void DocumentTest::save_cancelWritesNothing()
     QCOMPARE(entriesOf(dir.path()), QStringList());
     QVERIFY(f.prompts.calls.isEmpty());
     QVERIFY(form->isVisible());
-    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
+    QCOMPARE(f.program->forms().loaded<frmSave>(), form);
 }
 
 void DocumentTest::save_failureKeepsTheOldFileAndSays_data()
@@ -954,7 +954,7 @@ void DocumentTest::print_wholeDocumentOnTheDefaultPrinter()
         (ink == InkColour::Teal ? tealText : blackText) += word.text;
     }
     QString headings;
-    const ChakraCatalogue &cat = f.program->catalogue;
+    const ChakraCatalogue &cat = f.program->catalogue();
     for (QTextBlock block = form->RTB->document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         bool isHeading = text == u"Questions-Answers";
