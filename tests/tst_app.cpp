@@ -4,13 +4,17 @@
 #include "ConfiguredPages.h"
 #include "Fakes.h"
 #include "UrlCatcher.h"
+#include "app/Navigation.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "common/ClickableLabel.h"
 #include "common/modHelp.h"
+#include "document/frmSave.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 #include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,6 +51,17 @@ protected:
         return false;
     }
 };
+
+// The navigation's handle names a form by its class; it must hand out the program's own
+// instance of that very class, loading it as the program does.
+template <class Form> void checkHandleLoads(ProgramFixture &f)
+{
+    Navigation::Handle &handle = *f.program;
+    Form *viaHandle = handle.form<Form>();
+    QVERIFY(viaHandle);
+    QCOMPARE(f.program->forms().loaded<Form>(), viaHandle);
+    QCOMPARE(f.program->form<Form>(), viaHandle);
+}
 } // namespace
 
 class AppTest final : public QObject
@@ -62,6 +77,8 @@ private slots:
 
     void endProgram_unloadsInLoadOrderThenEnds();
     void endProgram_nestedFromTheFarewellEndsThere();
+    void forms_resultViewComesInItsFrameLoadedFirst();
+    void forms_navigationHandleLoadsEachFormOnce();
     void farewell_dismissingEndsTheProgram_data();
     void farewell_dismissingEndsTheProgram();
 
@@ -86,7 +103,8 @@ void AppTest::init()
 {
     m_pages.emplace();
     m_runtime = std::make_unique<QTemporaryDir>();
-    QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_runtime->path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_runtime->path().toLocal8Bit());
 }
 
@@ -179,6 +197,41 @@ void AppTest::endProgram_nestedFromTheFarewellEndsThere()
     delete farewell;
 }
 
+void AppTest::forms_resultViewComesInItsFrameLoadedFirst()
+{
+    ProgramFixture f;
+    CloseRecorder recorder;
+    frmResult *view = f.program->form<frmResult>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    QVERIFY(frame);
+    QCOMPARE(f.program->forms().forms(), (QList<QWidget *>{frame, view}));
+    QVERIFY(frame->isAncestorOf(view));
+    QCOMPARE(f.program->form<frmMDI>(), frame);
+    QCOMPARE(f.program->form<frmResult>(), view);
+    // Loaded first, the frame is unloaded first; its unload shows the farewell form.
+    f.program->EndProgram();
+    QCOMPARE(recorder.closed.value(0), QStringLiteral("frmMDI"));
+    QCOMPARE(recorder.closed.last(), QStringLiteral("frmFarewell"));
+    QCOMPARE(f.endings, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AppTest::forms_navigationHandleLoadsEachFormOnce()
+{
+    QTemporaryDir home;
+    ProgramFixture f(home.filePath(QStringLiteral("history.sqlite")));
+    f.drawRun(0b1);
+    checkHandleLoads<frmMain>(f);
+    checkHandleLoads<frmQuestions>(f);
+    checkHandleLoads<frmMDI>(f);
+    checkHandleLoads<frmResult>(f);
+    checkHandleLoads<frmSave>(f);
+    checkHandleLoads<frmHistory>(f);
+    checkHandleLoads<frmAbout>(f);
+    checkHandleLoads<frmFarewell>(f);
+    QCOMPARE(f.program->forms().forms().size(), 8);
+}
+
 void AppTest::farewell_dismissingEndsTheProgram_data()
 {
     QTest::addColumn<QString>("how");
@@ -231,17 +284,18 @@ void AppTest::pages_eachControlOpensItsPage_data()
         row("lblCobrand", cobrand);
         row("Label61", home);
     }
-    for (const auto &[control, page] : {std::pair{"mnuOnline", help}, std::pair{"mnuVisit", home},
-                                        std::pair{"mnuUpdate", download},
-                                        std::pair{"mnuDonate", donation},
-                                        std::pair{"cmdDonate", donation},
-                                        std::pair{"mnuMakeMoney", fullbrand},
-                                        std::pair{"lblFullBrand", fullbrand},
-                                        std::pair{"lblCobrand", cobrand}})
+    for (const auto &[control, page] :
+         {std::pair{"mnuOnline", help}, std::pair{"mnuVisit", home},
+          std::pair{"mnuUpdate", download}, std::pair{"mnuDonate", donation},
+          std::pair{"cmdDonate", donation}, std::pair{"mnuMakeMoney", fullbrand},
+          std::pair{"lblFullBrand", fullbrand}, std::pair{"lblCobrand", cobrand}})
         QTest::addRow("frmMDI %s", control) << "frmMDI" << QString::fromLatin1(control) << page;
-    QTest::newRow("frmMain Command3") << "frmMain" << "Command3" << donation;
-    QTest::newRow("frmAbout lblHomePage") << "frmAbout" << "lblHomePage" << home;
-    QTest::newRow("frmAbout lblCoBrand") << "frmAbout" << "lblCoBrand" << fullbrand;
+    QTest::newRow("frmMain Command3") << "frmMain"
+                                      << "Command3" << donation;
+    QTest::newRow("frmAbout lblHomePage") << "frmAbout"
+                                          << "lblHomePage" << home;
+    QTest::newRow("frmAbout lblCoBrand") << "frmAbout"
+                                         << "lblCoBrand" << fullbrand;
 }
 
 void AppTest::pages_eachControlOpensItsPage()
@@ -312,7 +366,8 @@ void AppTest::about_contentAndLayout()
     QVERIFY(about->lblHomePage->text().contains(ConfiguredPages::home().toString()));
     QVERIFY(about->cmdOK->isDefault());
     QVERIFY(about->minimumSize() == about->maximumSize()); // fixed border
-    QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(about->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
