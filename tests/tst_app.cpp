@@ -5,13 +5,17 @@
 #include "Fakes.h"
 #include "PageLinks.h"
 #include "UrlCatcher.h"
+#include "app/Navigation.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
 #include "common/ClickableLabel.h"
 #include "common/modHelp.h"
+#include "document/frmSave.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
 #include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QAction>
 #include <QFile>
@@ -46,6 +50,17 @@ protected:
         return false;
     }
 };
+
+// The navigation's handle names a form by its class; it must hand out the program's own
+// instance of that very class, loading it as the program does.
+template <class Form> void checkHandleLoads(ProgramFixture &f)
+{
+    Navigation::Handle &handle = *f.program;
+    Form *viaHandle = handle.form<Form>();
+    QVERIFY(viaHandle);
+    QCOMPARE(f.program->forms().loaded<Form>(), viaHandle);
+    QCOMPARE(f.program->form<Form>(), viaHandle);
+}
 } // namespace
 
 class AppTest final : public QObject
@@ -61,6 +76,8 @@ private slots:
 
     void endProgram_unloadsInLoadOrderThenEnds();
     void endProgram_nestedFromTheFarewellEndsThere();
+    void forms_resultViewComesInItsFrameLoadedFirst();
+    void forms_navigationHandleLoadsEachFormOnce();
     void farewell_dismissingEndsTheProgram_data();
     void farewell_dismissingEndsTheProgram();
 
@@ -82,7 +99,8 @@ void AppTest::init()
 {
     m_pages.emplace();
     m_runtime = std::make_unique<QTemporaryDir>();
-    QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_runtime->path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_runtime->path().toLocal8Bit());
 }
 
@@ -102,7 +120,7 @@ void AppTest::start_secondCopyShowsTheMessageAndEnds()
     QCOMPARE(f.prompts.calls[0].style, 64);
     QVERIFY(!reminded);
     QCOMPARE(f.endings, 1);
-    QVERIFY(f.program->forms.forms().isEmpty());
+    QVERIFY(f.program->forms().forms().isEmpty());
 }
 
 void AppTest::start_reminderComesBeforeTheFirstWindow()
@@ -121,7 +139,7 @@ void AppTest::start_reminderComesBeforeTheFirstWindow()
             ++reminders;
             guardsBeforeReminder = guards;
             shownAtReminder = ProgramFixture::visibleTopLevels();
-            loadedAtReminder = f.program->forms.forms();
+            loadedAtReminder = f.program->forms().forms();
         });
     QCOMPARE(guards, 1);
     QCOMPARE(reminders, 1);
@@ -130,7 +148,7 @@ void AppTest::start_reminderComesBeforeTheFirstWindow()
     QCOMPARE(shownAtReminder, QList<QWidget *>());
     QCOMPARE(loadedAtReminder, QList<QWidget *>());
     // The first window comes after the reminder, and alone.
-    frmMain *form = f.program->forms.loaded<frmMain>();
+    frmMain *form = f.program->forms().loaded<frmMain>();
     QVERIFY(form);
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{form});
     QVERIFY(f.prompts.calls.isEmpty());
@@ -147,12 +165,12 @@ void AppTest::endProgram_unloadsInLoadOrderThenEnds()
     f.program->form<frmQuestions>();
     f.program->form<frmMain>();
     f.program->form<frmAbout>();
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
     f.program->EndProgram();
     QCOMPARE(recorder.closed, (QStringList{"frmQuestions", "frmMain", "frmAbout", "frmFarewell"}));
     QCOMPARE(f.endings, 1);
     QVERIFY(f.program->hasEnded());
-    QCOMPARE(f.program->forms.forms(), QList<QWidget *>());
+    QCOMPARE(f.program->forms().forms(), QList<QWidget *>());
     // Nothing runs after the end: a second call does nothing.
     f.program->EndProgram();
     QCOMPARE(recorder.closed.size(), 4);
@@ -173,6 +191,41 @@ void AppTest::endProgram_nestedFromTheFarewellEndsThere()
     QCOMPARE(recorder.closed, QStringList{"frmFarewell"});
     QCOMPARE(f.endings, 1);
     delete farewell;
+}
+
+void AppTest::forms_resultViewComesInItsFrameLoadedFirst()
+{
+    ProgramFixture f;
+    CloseRecorder recorder;
+    frmResult *view = f.program->form<frmResult>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    QVERIFY(frame);
+    QCOMPARE(f.program->forms().forms(), (QList<QWidget *>{frame, view}));
+    QVERIFY(frame->isAncestorOf(view));
+    QCOMPARE(f.program->form<frmMDI>(), frame);
+    QCOMPARE(f.program->form<frmResult>(), view);
+    // Loaded first, the frame is unloaded first; its unload shows the farewell form.
+    f.program->EndProgram();
+    QCOMPARE(recorder.closed.value(0), QStringLiteral("frmMDI"));
+    QCOMPARE(recorder.closed.last(), QStringLiteral("frmFarewell"));
+    QCOMPARE(f.endings, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AppTest::forms_navigationHandleLoadsEachFormOnce()
+{
+    QTemporaryDir home;
+    ProgramFixture f(home.filePath(QStringLiteral("history.sqlite")));
+    f.drawRun(0b1);
+    checkHandleLoads<frmMain>(f);
+    checkHandleLoads<frmQuestions>(f);
+    checkHandleLoads<frmMDI>(f);
+    checkHandleLoads<frmResult>(f);
+    checkHandleLoads<frmSave>(f);
+    checkHandleLoads<frmHistory>(f);
+    checkHandleLoads<frmAbout>(f);
+    checkHandleLoads<frmFarewell>(f);
+    QCOMPARE(f.program->forms().forms().size(), 8);
 }
 
 void AppTest::farewell_dismissingEndsTheProgram_data()
@@ -201,7 +254,7 @@ void AppTest::farewell_dismissingEndsTheProgram()
         QTest::keyClick(farewell->cmdExit,
                         how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
     QCOMPARE(f.endings, 1);
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
     delete farewell;
 }
 
@@ -219,7 +272,7 @@ void AppTest::pages_eachControlOpensItsPage()
     f.drawRun(0b1); // the wizard asks Root's questions
     QWidget *window = f.form(form);
     window->show();
-    const auto before = f.program->forms.forms();
+    const auto before = f.program->forms().forms();
 
     if (auto *action = window->findChild<QAction *>(control)) {
         action->trigger();
@@ -231,7 +284,7 @@ void AppTest::pages_eachControlOpensItsPage()
     }
     QCOMPARE(m_pages->urls, QList<QUrl>{page});
     // Opening a page changes nothing in the program.
-    QCOMPARE(f.program->forms.forms(), before);
+    QCOMPARE(f.program->forms().forms(), before);
     QVERIFY(window->isVisible());
     window->hide();
 }
@@ -278,7 +331,8 @@ void AppTest::about_contentAndLayout()
     QVERIFY(about->lblHomePage->text().contains(ConfiguredPages::home().toString()));
     QVERIFY(about->cmdOK->isDefault());
     QVERIFY(about->minimumSize() == about->maximumSize()); // fixed border
-    QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(about->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
@@ -308,7 +362,7 @@ void AppTest::about_enterAndEscapeClose()
         auto *about = qobject_cast<frmAbout *>(modal);
         seen = about;
         if (about) {
-            registered = f.program->forms.loaded<frmAbout>() == about;
+            registered = f.program->forms().loaded<frmAbout>() == about;
             auto *focused = about->findChild<QWidget *>(focus);
             focusFound = focused;
             if (focused) {
@@ -328,7 +382,7 @@ void AppTest::about_enterAndEscapeClose()
     QVERIFY(registered);
     QVERIFY(focusFound);
     QVERIFY(closedByInput);
-    QVERIFY(!f.program->forms.loaded<frmAbout>());
+    QVERIFY(!f.program->forms().loaded<frmAbout>());
     QVERIFY(main->isVisible());
     main->hide();
 }

@@ -279,12 +279,12 @@ void ContrastTest::everyTextAndLine_standsOut()
     } else {
         // Root open, Navel overactive, Heart underactive: all three kinds of section.
         finishRun(*f.program, f.random, {5, -1, 8, 1, -1, -1, -1});
-        f.program->intChakraScores = {}; // the result run scores the answers itself
-        f.program->navigation.showResult();
-        frmResult *view = f.program->forms.loaded<frmResult>();
+        f.program->intChakraScores() = {}; // the result run scores the answers itself
+        f.program->navigation().showResult();
+        frmResult *view = f.program->forms().loaded<frmResult>();
         QVERIFY(view);
         if (stage == u"result") {
-            window = f.program->forms.loaded<frmMDI>();
+            window = f.program->forms().loaded<frmMDI>();
             documents << view->RTB;
         } else if (stage == u"document") {
             auto *document = f.program->form<frmSave>();
@@ -340,10 +340,10 @@ void ContrastTest::fixedSurfaces_keepTheirDesignedColours()
                              : paletteName == u"high contrast" ? highContrastPalette()
                                                                : m_light);
     finishRun(*f.program, f.random, {5, -1, -1, -1, -1, -1, -1});
-    f.program->intChakraScores = {}; // the result run scores the answers itself
-    f.program->navigation.showResult();
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    f.program->intChakraScores() = {}; // the result run scores the answers itself
+    f.program->navigation().showResult();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QVERIFY(frame && view);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame));

@@ -224,7 +224,7 @@ void DocumentTest::compose_windowShowsTheRunsDocument()
     ProgramFixture f;
     finishRun(*f.program, f.random, {1, 4, 7, 0, 5, 8, 2});
     const auto composed = render(
-        documentTextRuns(f.program->chakra, f.program->intChakraScores, f.program->catalogue));
+        documentTextRuns(f.program->chakra(), f.program->intChakraScores(), f.program->catalogue()));
 
     auto *form = f.program->form<frmSave>();
     const QTextDocument &document = *form->RTB->document();
@@ -254,11 +254,11 @@ void DocumentTest::compose_reopeningComposesTheSameDocument()
     // Shown from the top, though the insertion point is at the end.
     QVERIFY(first->RTB->verticalScrollBar()->maximum() > 0);
     QCOMPARE(first->RTB->verticalScrollBar()->value(), 0);
-    Program::unload(first);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    FormRegistry::unload(first);
+    QVERIFY(!f.program->forms().loaded<frmSave>());
     QTRY_VERIFY(!first); // WA_DeleteOnClose
 
-    f.program->catalogue.Fill(); // a result run fills the catalogue again
+    f.program->catalogue().Fill(); // a result run fills the catalogue again
     auto *second = f.program->form<frmSave>();
     QCOMPARE(styleLines(*second->RTB->document()), before);
     QCOMPARE(second->RTB->toHtml(), html);
@@ -286,7 +286,7 @@ void DocumentTest::window_designAndModalUnload()
                 modal->close();
             return;
         }
-        loaded = f.program->forms.loaded<frmSave>() == shown;
+        loaded = f.program->forms().loaded<frmSave>() == shown;
         overFrame = shown->parentWidget() == &frame;
         title = shown->windowTitle();
         geometry = shown->frameGeometry();
@@ -314,7 +314,7 @@ void DocumentTest::window_designAndModalUnload()
 
     QVERIFY(loaded);
     QVERIFY(closedByEscape);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QVERIFY(!f.program->forms().loaded<frmSave>());
     QVERIFY(!shown); // unloading deleted it
     QVERIFY(overFrame);
     QCOMPARE(title, QStringLiteral("Lotuswheel v1.95"));
@@ -352,7 +352,7 @@ void DocumentTest::window_titleNamesTheMomentOfAStoredResult()
     // The run as the program has it (today's, shown at the clock's moment), or the same run
     // opened from the history, which was taken on 3 December.
     f.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
-    f.program->navigation.showResult();
+    f.program->navigation().showResult();
     QCOMPARE(f.program->resultContext().takenAt, f.clock.moment);
     QString shown;
     bool composed = false;
@@ -365,11 +365,11 @@ void DocumentTest::window_titleNamesTheMomentOfAStoredResult()
     });
     if (stored) {
         const RecordedRun run =
-            recordedRunOf(f.program->chakra, f.program->intChakraScores,
+            recordedRunOf(f.program->chakra(), f.program->intChakraScores(),
                           QDateTime(QDate(2026, 12, 3), QTime(14, 5, 31)), QStringLiteral("1.95"));
-        f.program->navigation.openStoredRun(run, nullptr);
+        f.program->navigation().openStoredRun(run, nullptr);
     } else {
-        f.program->form<frmSave>()->openModal(f.program->forms.loaded<frmMDI>());
+        f.program->form<frmSave>()->openModal(f.program->forms().loaded<frmMDI>());
     }
     QVERIFY(composed);
     QCOMPARE(shown, title);
@@ -559,7 +559,7 @@ void DocumentTest::save_wordProcessorReadsTheSavedResult()
     const QString diff = difference(paragraphsOf(*form->RTB->document()), shown);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // A heading, spelled out: bold teal Verdana.
-    const ChakraCatalogue &cat = f.program->catalogue;
+    const ChakraCatalogue &cat = f.program->catalogue();
     const auto heading = std::find_if(shown.begin(), shown.end(), [&](const Paragraph &p) {
         return p.text == cat.strChakraNames[3];
     });
@@ -601,9 +601,9 @@ void DocumentTest::save_writesFromTheRunsWhatTheWindowShows()
     ProgramFixture f;
     finishRun(*f.program, f.random, keyed);
     if (!intro.isEmpty())
-        f.program->catalogue.strChakraIntro = intro;
+        f.program->catalogue().strChakraIntro = intro;
     if (!question.isEmpty())
-        f.program->chakra.strAskedQuestions[0] = question;
+        f.program->chakra().strAskedQuestions[0] = question;
     f.program->resultContext().takenAt = QDateTime(QDate(2026, 12, 3), QTime(14, 5));
     auto *form = f.program->form<frmSave>();
     bool anchors = false;
@@ -661,7 +661,7 @@ void DocumentTest::save_cancelOrFailureKeepsWhatWasThere()
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("notes")});
     QCOMPARE(contentOf(dir.filePath(QStringLiteral("notes"))), old);
     QVERIFY(form->isVisible());
-    QCOMPARE(f.program->forms.loaded<frmSave>(), form);
+    QCOMPARE(f.program->forms().loaded<frmSave>(), form);
     if (target.isEmpty()) {
         QVERIFY(f.prompts.calls.isEmpty());
         return;
@@ -802,7 +802,7 @@ void DocumentTest::print_wholeDocumentOnTheDefaultPrinter()
         (ink == InkColour::Teal ? tealText : blackText) += word.text;
     }
     QString headings;
-    const ChakraCatalogue &cat = f.program->catalogue;
+    const ChakraCatalogue &cat = f.program->catalogue();
     for (QTextBlock block = form->RTB->document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         bool isHeading = text == u"Questions-Answers";

@@ -118,7 +118,7 @@ void FaultsTest::startUp_brokenSettingsOrRuntime_showsTheSelectionForm()
     ProgramFixture f;
     SingleInstanceGuard guard(QStringLiteral("lotuswheel"));
     start(f, guard);
-    frmMain *main = f.program->forms.loaded<frmMain>();
+    frmMain *main = f.program->forms().loaded<frmMain>();
     QVERIFY(main && main->isVisible());
     QCOMPARE(f.prompts.calls.size(), 0);
     QCOMPARE(f.endings, 0);
@@ -143,8 +143,8 @@ void FaultsTest::startUp_brokenSettingsOrRuntime_showsTheSelectionForm()
         start(later, laterGuard);
         QCOMPARE(later.prompts.calls.size(), 1);
         QCOMPARE(later.prompts.calls[0].style, int(Prompts::InformationYesNo));
-        QVERIFY(later.program->forms.loaded<frmMain>()->isVisible());
-        later.program->forms.loaded<frmMain>()->hide();
+        QVERIFY(later.program->forms().loaded<frmMain>()->isVisible());
+        later.program->forms().loaded<frmMain>()->hide();
     } else {
         // The fallback folder keeps the rule: a second copy is refused, as it would be with
         // the usual folder, and nothing is left in the current folder.
@@ -159,7 +159,7 @@ void FaultsTest::startUp_brokenSettingsOrRuntime_showsTheSelectionForm()
         QCOMPARE(second.prompts.calls.size(), 1);
         QCOMPARE(second.prompts.calls[0].text, QStringLiteral("Lotuswheel is already running."));
         QCOMPARE(second.endings, 1);
-        QVERIFY(second.program->forms.forms().isEmpty());
+        QVERIFY(second.program->forms().forms().isEmpty());
         qunsetenv("TMPDIR");
     }
 }

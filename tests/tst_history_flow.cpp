@@ -34,9 +34,9 @@ void answerAllYes(ProgramFixture &f, int mask, int answered = -1)
     for (int c = 0; c < 7; ++c)
         main->chkChakras[c]->setChecked((mask >> c) & 1);
     QTest::mouseClick(main->cmdTest, Qt::LeftButton);
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard);
-    const int n = answered < 0 ? f.program->chakra.questionCount() : answered;
+    const int n = answered < 0 ? f.program->chakra().questionCount() : answered;
     for (int p = 0; p < n; ++p)
         QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
 }
@@ -103,7 +103,7 @@ void HistoryFlowTest::finishedRun_recordedOnceTheResultIsPainted()
     f.clock.moment = QDateTime(QDate(2026, 12, 3), QTime(15, 0), Qt::OffsetFromUTC, 19800);
     answerAllYes(f, 0b1001); // Root and Heart
     // The last Next has returned: the result is on screen, nothing is recorded yet.
-    QVERIFY(f.program->forms.loaded<frmMDI>());
+    QVERIFY(f.program->forms().loaded<frmMDI>());
     QVERIFY(!QFile::exists(m_path));
     QTRY_COMPARE(storedRuns(m_path), 1);
 
@@ -116,12 +116,12 @@ void HistoryFlowTest::finishedRun_recordedOnceTheResultIsPainted()
     QCOMPARE(run.version, QStringLiteral("1.95"));
     QCOMPARE(run.chakras.size(), 2);
     QCOMPARE(run.chakras[0].chakra, 0);
-    QCOMPARE(run.chakras[0].tally, f.program->intChakraScores[0]);
+    QCOMPARE(run.chakras[0].tally, f.program->intChakraScores()[0]);
     QCOMPARE(run.chakras[1].chakra, 3);
     QCOMPARE(run.answers.size(), 16);
     for (int p = 0; p < 16; ++p) {
-        QCOMPARE(run.answers[p].question, int(f.program->chakra.intQuestionOrder[p]));
-        QCOMPARE(run.answers[p].text, f.program->chakra.strAskedQuestions[p]);
+        QCOMPARE(run.answers[p].question, int(f.program->chakra().intQuestionOrder[p]));
+        QCOMPARE(run.answers[p].text, f.program->chakra().strAskedQuestions[p]);
         QCOMPARE(run.answers[p].answer, QStringLiteral("Yes"));
     }
     QVERIFY(f.prompts.calls.isEmpty());
@@ -131,7 +131,7 @@ void HistoryFlowTest::runLeftBeforeTheEnd_recordsNothing()
 {
     ProgramFixture f(m_path);
     answerAllYes(f, 0b1, 5);
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard);
     wizard->close();
     QTest::qWait(50);
@@ -147,7 +147,7 @@ void HistoryFlowTest::keepHistoryOff_recordsNothing()
     }
     ProgramFixture f(m_path);
     answerAllYes(f, 0b10);
-    QVERIFY(f.program->forms.loaded<frmMDI>());
+    QVERIFY(f.program->forms().loaded<frmMDI>());
     QTest::qWait(100);
     QCOMPARE(storedRuns(m_path), 0);
     QVERIFY(f.prompts.calls.isEmpty());
@@ -165,7 +165,7 @@ void HistoryFlowTest::recordingFails_saysSoOnce_andTheResultStays()
     QVERIFY(f.prompts.calls[0].text.startsWith(
         QStringLiteral("This result was not recorded in your history.")));
     QCOMPARE(f.prompts.calls[0].style, int(Prompts::Critical));
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     QVERIFY(frame && frame->isVisible());
     QTest::qWait(50);
     QCOMPARE(f.prompts.calls.size(), 1);
@@ -190,7 +190,7 @@ void HistoryFlowTest::fileHeldToTheEnd_runWaitsBesideIt_addedAtNextOpen()
     {
         ProgramFixture f(m_path);
         answerAllYes(f, 0b1);
-        QVERIFY(f.program->forms.loaded<frmMDI>());
+        QVERIFY(f.program->forms().loaded<frmMDI>());
         QTest::qWait(100); // the result painted, the file found held and tried again
         f.program->EndProgram();
         QCOMPARE(f.endings, 1);
@@ -220,7 +220,7 @@ void HistoryFlowTest::fileMenus_openTheHistoryAndReturn()
     QAction *menuItem = nullptr;
     if (fromTheFrame) {
         answerAllYes(f, 0b1);
-        auto *frame = f.program->forms.loaded<frmMDI>();
+        auto *frame = f.program->forms().loaded<frmMDI>();
         origin = frame;
         menuItem = frame->mnuHistory;
     } else {
@@ -234,15 +234,15 @@ void HistoryFlowTest::fileMenus_openTheHistoryAndReturn()
     bool registered = false;
     whenModal<frmHistory>(this, [&](frmHistory *history) {
         shown = history->windowTitle() == QStringLiteral("Lotuswheel History");
-        registered = f.program->forms.forms().contains(history);
+        registered = f.program->forms().forms().contains(history);
     });
     menuItem->trigger();
     QVERIFY(shown);
     QVERIFY(registered); // so the end of the program unloads it with the others
-    QVERIFY(!f.program->forms.loaded<frmHistory>());
+    QVERIFY(!f.program->forms().loaded<frmHistory>());
     // A tool window: the user is back where they were, with no farewell.
     QVERIFY(origin->isVisible());
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
 }
 
 void HistoryFlowTest::storedRun_opensAsItsDocument_runTablesUntouched()
@@ -251,14 +251,14 @@ void HistoryFlowTest::storedRun_opensAsItsDocument_runTablesUntouched()
     answerAllYes(f, 0b1); // Root, recorded
     QTRY_COMPARE(storedRuns(m_path), 1);
     // A second run, of Heart, is on screen now.
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     QVERIFY(frame);
     frame->mnuStart->trigger();
     answerAllYes(f, 0b1000);
-    frame = f.program->forms.loaded<frmMDI>();
+    frame = f.program->forms().loaded<frmMDI>();
     QVERIFY(frame);
-    const QList<qint16> order = f.program->chakra.intQuestionOrder;
-    const Tallies scores = f.program->intChakraScores;
+    const QList<qint16> order = f.program->chakra().intQuestionOrder;
+    const Tallies scores = f.program->intChakraScores();
 
     QString documentText;
     bool documentOverHistory = false;
@@ -280,9 +280,9 @@ void HistoryFlowTest::storedRun_opensAsItsDocument_runTablesUntouched()
     QVERIFY(documentText.contains(QStringLiteral("Your Root Chakra (Muladhara) is ")));
     QVERIFY(!documentText.contains(QStringLiteral("Heart Chakra")));
     // The run on screen is the program's, as it was.
-    QCOMPARE(f.program->chakra.intQuestionOrder, order);
-    QCOMPARE(f.program->intChakraScores, scores);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QCOMPARE(f.program->chakra().intQuestionOrder, order);
+    QCOMPARE(f.program->intChakraScores(), scores);
+    QVERIFY(!f.program->forms().loaded<frmSave>());
 }
 
 QTEST_MAIN(HistoryFlowTest)

@@ -39,7 +39,7 @@ frmQuestions *startRootRun(ProgramFixture &f)
     main->show();
     main->chkChakras[0]->setChecked(true);
     QTest::mouseClick(main->cmdTest, Qt::LeftButton);
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     if (wizard) {
         wizard->activateWindow(); // keys and access keys go to the active window
         if (!QTest::qWaitForWindowActive(wizard))
@@ -156,7 +156,7 @@ void InputTest::doubleClickOnStartTest_opensNothingInTheWizard()
     QWindow *first = main->windowHandle();
     QTest::mousePress(first, Qt::LeftButton, {}, first->mapFromGlobal(where));
     QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(where));
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard);
     // The wizard's discussion link lies right under the pointer.
     wizard->move(where - wizard->Label61->mapTo(wizard, wizard->Label61->rect().center()));
@@ -260,7 +260,7 @@ void InputTest::enterHeldDown_movesOnByOneQuestion()
     wizard->optAnswer[1]->setFocus(); // Enter on an answer means Next
     playKey(wizard->optAnswer[1], Qt::Key_Return, Qt::NoModifier, heldUnderLoad);
     QCOMPARE(wizard->lblQNo->text(), QStringLiteral("Question No. 2 of 8"));
-    QCOMPARE(f.program->chakra.strAnswers.first(2),
+    QCOMPARE(f.program->chakra().strAnswers.first(2),
              (QStringList{QStringLiteral("Yes"), QString()}));
 
     // A held-down access key presses its button once too.
@@ -320,10 +320,10 @@ void InputTest::enterOnAFocusedButton_pressesIt()
     main->chkChakras[3]->setChecked(true);
     main->cmdTest->setFocus();
     QTest::keyClick(main->cmdTest, Qt::Key_Enter);
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard && wizard->isVisible());
     // The test started by the button, not by leaving: no farewell.
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
     wizard->hide();
     delete wizard;
     delete main;
@@ -387,8 +387,8 @@ void InputTest::result_arrivesWithTheFocusOnTheText()
     QVERIFY(wizard);
     for (int p = 0; p < 8; ++p)
         QTest::keyClick(wizard->cmdNext, Qt::Key_Return);
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QVERIFY(frame && view);
     frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame));

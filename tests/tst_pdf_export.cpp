@@ -157,9 +157,9 @@ void PdfExportTest::export_namesTheMomentOfTheResult()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const auto locale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     Program &program = *m_fixture->program;
-    Program::unload(m_form); // composed before the result was shown
+    FormRegistry::unload(m_form); // composed before the result was shown
     m_fixture->clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 12));
-    program.navigation.showResult();
+    program.navigation().showResult();
     ResultContext context = program.resultContext();
     if (stored) {
         context.takenAt = QDateTime(QDate(2026, 12, 3), QTime(14, 5, 40));

@@ -42,7 +42,7 @@ frmQuestions *wizardInBankOrder(ProgramFixture &f)
     f.random.script({8, 1, 2, 3, 4, 5, 6, 7}, 8);
     f.drawRun(0b1);
     if (!f.random.draws.isEmpty() ||
-        asInts(f.program->chakra.intQuestionOrder) != QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0})
+        asInts(f.program->chakra().intQuestionOrder) != QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 0})
         return nullptr;
     return f.program->form<frmQuestions>();
 }
@@ -104,10 +104,10 @@ void QuizTest::startTest_noTickShowsTheMessageAndStays()
     QCOMPARE(f.prompts.calls.size(), 1);
     QCOMPARE(f.prompts.calls[0].text, QStringLiteral("Please Select at least One Chakras"));
     QCOMPARE(f.prompts.calls[0].style, 64);
-    QCOMPARE(f.program->forms.loaded<frmMain>(), form);
+    QCOMPARE(f.program->forms().loaded<frmMain>(), form);
     QVERIFY(form->isVisible());
-    QVERIFY(!f.program->forms.loaded<frmQuestions>());
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmQuestions>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
 }
 
 void QuizTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
@@ -120,12 +120,12 @@ void QuizTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
     QTest::mouseClick(form->cmdTest, Qt::LeftButton);
 
     QVERIFY(f.prompts.calls.isEmpty());
-    QVERIFY(!f.program->forms.loaded<frmMain>());
+    QVERIFY(!f.program->forms().loaded<frmMain>());
     QVERIFY(!form->isVisible());
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard && wizard->isVisible());
-    QCOMPARE(asInts(f.program->chakra.intQuestionOrder),
+    QCOMPARE(asInts(f.program->chakra().intQuestionOrder),
              (QList<int>{48, 55, 54, 53, 52, 51, 50, 49, 0}));
     QCOMPARE(wizard->txtQuestions->toPlainText(), QStringLiteral("Do you believe in spirituality?"));
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{wizard});
@@ -163,13 +163,13 @@ void QuizTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
 
     QCOMPARE(seenDuringDraw, 1);
     QCOMPARE(modalDuringDraw, QString());
-    QVERIFY(!f.program->forms.loaded<frmAbout>());
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
-    QVERIFY(!f.program->forms.loaded<frmMain>());
-    QVERIFY(f.program->forms.loaded<frmQuestions>());
+    QVERIFY(!f.program->forms().loaded<frmAbout>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
+    QVERIFY(!f.program->forms().loaded<frmMain>());
+    QVERIFY(f.program->forms().loaded<frmQuestions>());
     QCOMPARE(f.random.seeds, 1);
-    QCOMPARE(f.program->chakra.questionCount(), 8);
-    QList<int> drawn = asInts(f.program->chakra.intQuestionOrder.first(8));
+    QCOMPARE(f.program->chakra().questionCount(), 8);
+    QList<int> drawn = asInts(f.program->chakra().intQuestionOrder.first(8));
     std::sort(drawn.begin(), drawn.end());
     QCOMPARE(drawn, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     delete form;
@@ -195,8 +195,8 @@ void QuizTest::selectionForm_leavingShowsTheFarewell()
         form->mnuExit->trigger();
     else
         form->close();
-    QVERIFY(!f.program->forms.loaded<frmMain>());
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(!f.program->forms().loaded<frmMain>());
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QVERIFY(farewell && farewell->isVisible());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
     QCOMPARE(f.endings, 0); // only dismissing the farewell form ends the program
@@ -273,7 +273,7 @@ void QuizTest::wizard_nextAndBack()
     QFETCH(int, option);
     QFETCH(QStringList, answers);
     ProgramFixture f;
-    const modChakra &chakra = f.program->chakra;
+    const modChakra &chakra = f.program->chakra();
     frmQuestions *wizard = wizardInBankOrder(f);
     QVERIFY2(wizard, "the draws 8, 1, ..., 7 did not give the order 0..7");
     wizard->show();
@@ -292,7 +292,7 @@ void QuizTest::wizard_nextAndBack()
 void QuizTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
 {
     ProgramFixture f;
-    modChakra &chakra = f.program->chakra;
+    modChakra &chakra = f.program->chakra();
     QVERIFY(chakra.selectChakras(ticksOf(0b100)));
     chakra.drawQuestionOrder(f.random, [] {});
     frmQuestions *wizard = f.program->form<frmQuestions>();
@@ -303,8 +303,8 @@ void QuizTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
     QVERIFY(wizard->close());
 
     QCOMPARE(chakra.strAnswers, (QStringList{"Yes", "Yes", "Yes", "Yes", "", "", "", "", ""}));
-    QVERIFY(!f.program->forms.loaded<frmQuestions>());
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(!f.program->forms().loaded<frmQuestions>());
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QVERIFY(farewell && farewell->isVisible());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
     delete wizard;
@@ -313,8 +313,8 @@ void QuizTest::wizard_closingEarlyKeepsAnswersAndShowsFarewell()
 void QuizTest::wizard_layoutAndMenus()
 {
     ProgramFixture f;
-    QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1)));
-    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    QVERIFY(f.program->chakra().selectChakras(ticksOf(0b1)));
+    f.program->chakra().drawQuestionOrder(f.random, [] {});
     frmQuestions *wizard = f.program->form<frmQuestions>();
     const QStringList captions{"Yes", "No", "Not Sure"};
     const QList<QRect> places{{252, 154, 43, 25}, {296, 154, 49, 25}, {338, 154, 83, 25}};
@@ -339,8 +339,8 @@ void QuizTest::wizard_layoutAndMenus()
 void QuizTest::wizard_answeredByKeysAlone()
 {
     ProgramFixture f;
-    QVERIFY(f.program->chakra.selectChakras(ticksOf(0b1001)));
-    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    QVERIFY(f.program->chakra().selectChakras(ticksOf(0b1001)));
+    f.program->chakra().drawQuestionOrder(f.random, [] {});
     frmQuestions *wizard = f.program->form<frmQuestions>();
     wizard->show();
     QCOMPARE(wizard->lblKeys->text(), QStringLiteral("Keys: 1 Yes, 2 No, 3 Not Sure, Enter Next"));
@@ -358,11 +358,11 @@ void QuizTest::wizard_answeredByKeysAlone()
             wizard->optAnswer[2]->setFocus(); // Enter on an answer means Next too
         QTest::keyClick(wizard->focusWidget(), p % 2 ? Qt::Key_Return : Qt::Key_Enter);
     }
-    QCOMPARE(f.program->chakra.strAnswers.first(16), expected);
+    QCOMPARE(f.program->chakra().strAnswers.first(16), expected);
     // Finished by Enter, as by the button: the result and nothing else.
-    QVERIFY(!f.program->forms.loaded<frmQuestions>());
-    QVERIFY(!f.program->forms.loaded<frmFarewell>());
-    QWidget *frame = f.program->forms.loaded<frmMDI>();
+    QVERIFY(!f.program->forms().loaded<frmQuestions>());
+    QVERIFY(!f.program->forms().loaded<frmFarewell>());
+    QWidget *frame = f.program->forms().loaded<frmMDI>();
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{frame});
     frame->hide();
@@ -387,7 +387,7 @@ void QuizTest::wizard_controlsDescribeTheQuestionOnScreen()
     QFETCH(QString, steps);
     QFETCH(int, number);
     ProgramFixture f;
-    const modChakra &chakra = f.program->chakra;
+    const modChakra &chakra = f.program->chakra();
     frmQuestions *wizard = wizardInBankOrder(f);
     QVERIFY2(wizard, "the draws 8, 1, ..., 7 did not give the order 0..7");
     wizard->show();

@@ -130,7 +130,7 @@ private:
         if (!m_program)
             return;
         QList<QPointer<QWidget>> forms;
-        for (QWidget *form : m_program->forms.forms())
+        for (QWidget *form : m_program->forms().forms())
             forms.append(form);
         for (const QPointer<QWidget> &form : std::as_const(forms))
             delete form.data();
@@ -174,7 +174,7 @@ private:
                                   QApplication::activeModalWidget() != m_modalAtStep.constLast();
             const bool newPopup = QApplication::activePopupWidget() &&
                                   QApplication::activePopupWidget() != m_popupAtStep.constLast();
-            frmMain *main = m_program->forms.loaded<frmMain>();
+            frmMain *main = m_program->forms().loaded<frmMain>();
             const bool drawing = main && main->isDrawing();
             if (!newModal && !newPopup && !(drawing && chance(0.05)))
                 return;
@@ -586,8 +586,8 @@ private:
         if (!failure.isEmpty())
             return;
         const Program &program = *m_program;
-        const modChakra &chakra = program.chakra;
-        const QList<QWidget *> forms = program.forms.forms();
+        const modChakra &chakra = program.chakra();
+        const QList<QWidget *> forms = program.forms().forms();
 
         // Never more than one stage window on screen; the farewell form may join it.
         int stages = 0;
@@ -605,7 +605,7 @@ private:
 
         // The run tables: bounds 0 to N with the spare slot N, or no bounds at all.
         const int n = chakra.questionCount();
-        const frmMain *main = program.forms.loaded<frmMain>();
+        const frmMain *main = program.forms().loaded<frmMain>();
         const bool drawing = main && main->isDrawing();
         if (n >= 0) {
             if (n % 8 != 0 || n < 8 || n > 56)
@@ -637,13 +637,13 @@ private:
         }
 
         // The tallies: all 0 whenever no frame is loaded; slot 7 is never used.
-        const Tallies &tallies = program.intChakraScores;
+        const Tallies &tallies = program.intChakraScores();
         if (tallies[7] != 0)
             fail(QStringLiteral("after %1: tally slot 7 is %2").arg(after).arg(tallies[7]));
-        if (!program.forms.loaded<frmMDI>()) {
+        if (!program.forms().loaded<frmMDI>()) {
             if (tallies != Tallies{})
                 fail(QStringLiteral("after %1: a tally is not 0 with no frame loaded").arg(after));
-        } else if (program.forms.loaded<frmResult>() && !drawing) {
+        } else if (program.forms().loaded<frmResult>() && !drawing) {
             // The frame shows the run that was answered: every answer given, and each tally
             // recounted from the tables.
             Tallies recount{};
@@ -662,7 +662,7 @@ private:
         }
 
         // The wizard's counter matches the question it stands on.
-        if (const frmQuestions *wizard = program.forms.loaded<frmQuestions>()) {
+        if (const frmQuestions *wizard = program.forms().loaded<frmQuestions>()) {
             const int current = wizard->intCurrentQuestion;
             const QString counter = QStringLiteral("Question No. %1 of %2").arg(current).arg(n);
             if (current < 1 || current > n || wizard->lblQNo->text() != counter)
@@ -679,10 +679,10 @@ private:
             if (known.contains(window->objectName()))
                 ++figures.stepsWithWindow[window->objectName()];
         }
-        const bool frame = m_program && m_program->forms.loaded<frmMDI>();
+        const bool frame = m_program && m_program->forms().loaded<frmMDI>();
         if (frame && !m_hadFrame) {
             ++figures.handOvers;
-            figures.largestRun = qMax(figures.largestRun, m_program->chakra.questionCount());
+            figures.largestRun = qMax(figures.largestRun, m_program->chakra().questionCount());
         }
         m_hadFrame = frame;
     }

@@ -43,9 +43,9 @@ void answerRun(ProgramFixture &f, const QList<int> &keyed, bool byMenu = false)
     QTest::mouseClick(main->cmdTest, Qt::LeftButton);
     delete main;
 
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
     QVERIFY(wizard);
-    modChakra &chakra = f.program->chakra;
+    modChakra &chakra = f.program->chakra();
     const int n = chakra.questionCount();
     QList<int> given(7, 0);
     for (int p = 0; p < n; ++p) {
@@ -111,9 +111,9 @@ void ResultStageTest::resultRun_followsTheLastAnswer()
     ProgramFixture f;
     answerRun(f, {5, -1, -1, -1, -1, -1, -1}, byMenu);
 
-    QVERIFY(!f.program->forms.loaded<frmQuestions>());
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    QVERIFY(!f.program->forms().loaded<frmQuestions>());
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QVERIFY(frame && view);
     QVERIFY(frame->isVisible());
     QVERIFY(frame->windowState() & Qt::WindowMaximized);
@@ -121,9 +121,9 @@ void ResultStageTest::resultRun_followsTheLastAnswer()
     QCOMPARE(view->pos(), QPoint(0, 0));
     QCOMPARE(view->width(), Twips::toPixels(11500));
     QCOMPARE(frame->viewArea()->widget(), view);
-    QCOMPARE(f.program->intChakraScores, (Tallies{5, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(f.program->intChakraScores(), (Tallies{5, 0, 0, 0, 0, 0, 0, 0}));
 
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QCOMPARE(farewell && farewell->isVisible(), byMenu);
     frame->hide();
     if (farewell)
@@ -134,9 +134,9 @@ void ResultStageTest::resultRun_textAndChartOfTheRun()
 {
     ProgramFixture f;
     answerRun(f, {1, -1, -1, 4, -1, -1, 8});
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QVERIFY(view);
-    const modChakra &chakra = f.program->chakra;
+    const modChakra &chakra = f.program->chakra();
 
     const QString text = view->RTB->toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("Root Chakra (Muladhara)\n")));
@@ -168,7 +168,7 @@ void ResultStageTest::resultRun_textAndChartOfTheRun()
     }
     QCOMPARE(picture.pixelColor(view->lblChakra->geometry().topLeft() + QPoint(1, 1)),
              QColor(255, 192, 255));
-    f.program->forms.loaded<frmMDI>()->hide();
+    f.program->forms().loaded<frmMDI>()->hide();
 }
 
 void ResultStageTest::chart_barsForTallies_data()
@@ -206,7 +206,7 @@ void ResultStageTest::chart_barsForTallies()
         QCOMPARE(bar, barRect(c, top, height));
         QCOMPARE(picture.pixelColor(bar.center()), colours[c]);
     }
-    f.program->forms.loaded<frmMDI>()->hide();
+    f.program->forms().loaded<frmMDI>()->hide();
 }
 
 void ResultStageTest::frame_layoutRule_data()
@@ -239,7 +239,7 @@ void ResultStageTest::frame_layoutRule()
     QFETCH(int, rtbHeight);
     ProgramFixture f;
     frmResult *view = f.program->form<frmResult>();
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     frame->show();
     frame->resize(Twips::toPixels(11000), Twips::toPixels(8000)); // a known state first
     // Lines are laid out whole pixels apart.
@@ -268,23 +268,23 @@ void ResultStageTest::frame_startAgainLeavesOnlyAFreshSelectionForm()
 {
     ProgramFixture f;
     answerRun(f, {-1, 3, 6, -1, -1, -1, -1});
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     QVERIFY(frame);
-    const auto order = f.program->chakra.intQuestionOrder;
+    const auto order = f.program->chakra().intQuestionOrder;
     QTest::mouseClick(frame->cmdStart, Qt::LeftButton);
 
-    frmMain *main = f.program->forms.loaded<frmMain>();
+    frmMain *main = f.program->forms().loaded<frmMain>();
     QVERIFY(main && main->isVisible());
     for (QCheckBox *box : main->chkChakras)
         QVERIFY(!box->isChecked());
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{main});
-    QVERIFY(!f.program->forms.loaded<frmMDI>());
-    QVERIFY(!f.program->forms.loaded<frmResult>());
-    QCOMPARE(f.program->intChakraScores, (Tallies{}));
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QVERIFY(!f.program->forms().loaded<frmMDI>());
+    QVERIFY(!f.program->forms().loaded<frmResult>());
+    QCOMPARE(f.program->intChakraScores(), (Tallies{}));
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QVERIFY(farewell && !farewell->isVisible()); // shown by the unload, hidden again
     QCOMPARE(f.endings, 0);
-    QCOMPARE(f.program->chakra.intQuestionOrder, order); // the run itself is left alone
+    QCOMPARE(f.program->chakra().intQuestionOrder, order); // the run itself is left alone
     delete frame;
     main->hide();
 }
@@ -302,7 +302,7 @@ void ResultStageTest::frame_leavingShowsOnlyTheFarewell()
     QFETCH(QString, way);
     ProgramFixture f;
     answerRun(f, {2, -1, -1, -1, -1, -1, -1});
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     if (way == QLatin1String("button"))
         QTest::mouseClick(frame->cmdExit, Qt::LeftButton);
     else if (way == QLatin1String("menu"))
@@ -310,12 +310,12 @@ void ResultStageTest::frame_leavingShowsOnlyTheFarewell()
     else
         QVERIFY(frame->close());
 
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QVERIFY(farewell);
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{farewell});
-    QVERIFY(!f.program->forms.loaded<frmMDI>());
-    QVERIFY(!f.program->forms.loaded<frmResult>());
-    QCOMPARE(f.program->intChakraScores, (Tallies{}));
+    QVERIFY(!f.program->forms().loaded<frmMDI>());
+    QVERIFY(!f.program->forms().loaded<frmResult>());
+    QCOMPARE(f.program->intChakraScores(), (Tallies{}));
     QCOMPARE(f.endings, 0);
     delete frame;
     farewell->hide();
@@ -354,8 +354,8 @@ void ResultStageTest::frame_activationPutsTheCaretAtTheStart()
 {
     ProgramFixture f;
     answerRun(f, {4, -1, -1, -1, -1, -1, -1});
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QTextCursor end = view->RTB->textCursor();
     end.movePosition(QTextCursor::End);
     view->RTB->setTextCursor(end);
@@ -365,7 +365,7 @@ void ResultStageTest::frame_activationPutsTheCaretAtTheStart()
     QApplication::setActiveWindow(frame);
     QTRY_COMPARE(view->RTB->textCursor().position(), 0);
     frame->hide();
-    f.program->forms.loaded<frmFarewell>()->hide();
+    f.program->forms().loaded<frmFarewell>()->hide();
 }
 
 void ResultStageTest::frame_saveOpensTheDocumentModally_data()
@@ -380,8 +380,8 @@ void ResultStageTest::frame_saveOpensTheDocumentModally()
     QFETCH(bool, byMenu);
     ProgramFixture f;
     answerRun(f, {6, -1, -1, -1, -1, -1, -1});
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     QTextCursor end = view->RTB->textCursor();
     end.movePosition(QTextCursor::End);
     view->RTB->setTextCursor(end);
@@ -407,7 +407,7 @@ void ResultStageTest::frame_saveOpensTheDocumentModally()
         QTest::mouseClick(frame->cmdSave, Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("frmSave"));
     QVERIFY(showsTheResult);
-    QVERIFY(!f.program->forms.loaded<frmSave>());
+    QVERIFY(!f.program->forms().loaded<frmSave>());
     QCOMPARE(view->RTB->textCursor().position(), 0);
     QVERIFY(frame->isVisible());
     frame->hide();
@@ -419,17 +419,17 @@ void ResultStageTest::frame_exitWhileTheDocumentIsOpen()
     // document window, and the Exit click lands while it is up, unloading the frame under it.
     ProgramFixture f;
     answerRun(f, {3, -1, -1, -1, -1, -1, -1});
-    QPointer<frmMDI> frame = f.program->forms.loaded<frmMDI>();
+    QPointer<frmMDI> frame = f.program->forms().loaded<frmMDI>();
     frame->cmdExit->animateClick();
     QTimer::singleShot(500, this, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
     QTest::mouseClick(frame->cmdSave, Qt::LeftButton);
-    QTRY_VERIFY(!f.program->forms.loaded<frmMDI>());
-    frmFarewell *farewell = f.program->forms.loaded<frmFarewell>();
+    QTRY_VERIFY(!f.program->forms().loaded<frmMDI>());
+    frmFarewell *farewell = f.program->forms().loaded<frmFarewell>();
     QVERIFY(farewell && farewell->isVisible());
-    QCOMPARE(f.program->intChakraScores, (Tallies{}));
+    QCOMPARE(f.program->intChakraScores(), (Tallies{}));
     farewell->hide();
     delete frame.data();
 }

@@ -96,14 +96,14 @@ int printLayout()
         window->hide();
     };
     take(f.program->form<frmMain>());
-    f.program->chakra.selectChakras({true, true, true, true, true, true, true});
-    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    f.program->chakra().selectChakras({true, true, true, true, true, true, true});
+    f.program->chakra().drawQuestionOrder(f.random, [] {});
     frmQuestions *wizard = f.program->form<frmQuestions>();
     take(wizard);
     for (int p = 0; p < 56; ++p)
-        f.program->chakra.strAnswers[p] = QStringLiteral("Yes");
-    f.program->navigation.showResult();
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
+        f.program->chakra().strAnswers[p] = QStringLiteral("Yes");
+    f.program->navigation().showResult();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
     // The same outer size at both scales: the layout rule works on the outer size, and the
     // border around the window is a whole number of device pixels.
     frame->resize(QSize(1200, 900) - (frame->frameGeometry().size() - frame->size()));
@@ -148,13 +148,13 @@ int printScreenReport()
     report("mainTabOrder", focusOrder(main));
     main->hide();
 
-    f.program->chakra.selectChakras({true, true, true, true, true, true, true});
-    f.program->chakra.drawQuestionOrder(f.random, [] {});
+    f.program->chakra().selectChakras({true, true, true, true, true, true, true});
+    f.program->chakra().drawQuestionOrder(f.random, [] {});
     for (int p = 0; p < 56; ++p)
-        f.program->chakra.strAnswers[p] = QStringLiteral("Yes");
-    f.program->navigation.showResult();
-    frmMDI *frame = f.program->forms.loaded<frmMDI>();
-    frmResult *view = f.program->forms.loaded<frmResult>();
+        f.program->chakra().strAnswers[p] = QStringLiteral("Yes");
+    f.program->navigation().showResult();
+    frmMDI *frame = f.program->forms().loaded<frmMDI>();
+    frmResult *view = f.program->forms().loaded<frmResult>();
     report("frameShown", QTest::qWaitForWindowExposed(frame));
     report("frameFits", fits(frame));
     // The distance between the text's lines as the box lays them out.

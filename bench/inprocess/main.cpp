@@ -182,8 +182,8 @@ frmQuestions *wizardAtLastQuestion(ProgramFixture &f)
     main->show();
     tickAll(main);
     QTest::mouseClick(main->cmdTest, Qt::LeftButton);
-    frmQuestions *wizard = f.program->forms.loaded<frmQuestions>();
-    const int n = f.program->chakra.questionCount();
+    frmQuestions *wizard = f.program->forms().loaded<frmQuestions>();
+    const int n = f.program->chakra().questionCount();
     for (int p = 0; p < n - 1; ++p) {
         wizard->optAnswer[p % 3]->click();
         QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
@@ -247,7 +247,7 @@ struct ResultStage
         frmQuestions *wizard = wizardAtLastQuestion(f);
         QTest::mouseClick(wizard->cmdNext, Qt::LeftButton);
         settle();
-        frame = f.program->forms.loaded<frmMDI>();
+        frame = f.program->forms().loaded<frmMDI>();
     }
 };
 

@@ -66,7 +66,7 @@ struct Program
 };
 
 // Thrown rather than exiting, so that the temporary folders of a failed run are removed.
-[[noreturn]] void fail(const std::string &why)
+[[noreturn]] void giveUp(const std::string &why)
 {
     throw std::runtime_error(why);
 }
@@ -110,7 +110,7 @@ std::string makeTempFolder()
 {
     char pattern[] = "/tmp/lotuswheel-bench-XXXXXX";
     if (!mkdtemp(pattern))
-        fail(std::string("mkdtemp: ") + std::strerror(errno));
+        giveUp(std::string("mkdtemp: ") + std::strerror(errno));
     return pattern;
 }
 
@@ -172,7 +172,7 @@ public:
             posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), m_envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
-            fail("cannot start " + path);
+            giveUp("cannot start " + path);
         return pid;
     }
 
@@ -211,14 +211,14 @@ double waitForWindow(Display *display, pid_t pid, const Program &program, Clock:
         }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
-            fail(program.path + " ended before its window appeared");
+            giveUp(program.path + " ended before its window appeared");
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            fail("no window titled \"" + program.title + "\" within " +
-                 std::to_string(limit.count()) + " s");
+            giveUp("no window titled \"" + program.title + "\" within " +
+                   std::to_string(limit.count()) + " s");
         }
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, int(std::min<long long>(left.count(), 100)));
@@ -257,7 +257,7 @@ double profileInstructions(const std::filesystem::path &profile)
                 return std::strtod(line.c_str() + std::strlen(key), nullptr);
         }
     }
-    fail("no instruction count in " + profile.string());
+    giveUp("no instruction count in " + profile.string());
 }
 
 // One start of the program under callgrind: the instructions it executes until it asks the X
@@ -265,8 +265,8 @@ double profileInstructions(const std::filesystem::path &profile)
 // stops at the program's first mapping; that must be the titled window's, or the count would
 // cover less than the start-up. The profile is copied to keepAs. No gdbserver (--vgdb=no): the
 // process is killed, and the pipes of one would stay behind in the temporary folder.
-void count(Display *display, Program &program, const std::string &valgrind,
-           const std::filesystem::path &keepAs, const std::string &configHome = {})
+void countInstructions(Display *display, Program &program, const std::string &valgrind,
+                       const std::filesystem::path &keepAs, const std::string &configHome = {})
 {
     FirstStart start({}, configHome);
     const std::filesystem::path out = start.folder() / "callgrind.out";
@@ -286,12 +286,12 @@ void count(Display *display, Program &program, const std::string &valgrind,
     std::filesystem::path second = out;
     second += ".2";
     if (!others.empty())
-        fail(program.path + " mapped \"" + others.front() + "\" before \"" + program.title +
-             "\": its instructions would be counted only until then");
+        giveUp(program.path + " mapped \"" + others.front() + "\" before \"" + program.title +
+               "\": its instructions would be counted only until then");
     if (!std::filesystem::exists(first))
-        fail("callgrind wrote no profile when " + program.path + " mapped its window");
+        giveUp("callgrind wrote no profile when " + program.path + " mapped its window");
     if (std::filesystem::exists(second))
-        fail(program.path + " called xcb_map_window more than once before its window was mapped");
+        giveUp(program.path + " called xcb_map_window more than once before its window was mapped");
     program.instructions.push_back(profileInstructions(first));
     std::filesystem::copy_file(first, keepAs, std::filesystem::copy_options::overwrite_existing);
 }
@@ -305,7 +305,7 @@ std::vector<std::pair<std::string, double>> stampedStart(const std::string &path
     FirstStart start({{"BENCH_SPAWNED_NS", std::to_string(spawned)}});
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        fail("pipe");
+        giveUp("pipe");
     const pid_t pid = start.spawn(path, {mode}, pipeFds[1]);
     close(pipeFds[1]);
     std::string output;
@@ -316,7 +316,7 @@ std::vector<std::pair<std::string, double>> stampedStart(const std::string &path
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(path + " " + mode + " failed");
+        giveUp(path + " " + mode + " failed");
     std::vector<std::pair<std::string, double>> steps;
     size_t at = 0;
     for (size_t tab; (tab = output.find('\t', at)) != std::string::npos; at = tab + 1) {
@@ -394,9 +394,9 @@ int main(int argc, char *argv[])
 static int runBenchmarks(int argc, char *argv[])
 {
     if (argc < 8)
-        fail("usage: bench_startup RUNS SETTLE_MS REAL_PATH REAL_TITLE BARE_PATH BARE_TITLE "
-             "LINKED_PATH [--extra NAMES] [--count VALGRIND COUNTS PROFILE_DIR] "
-             "[--steps STEPS_PATH]");
+        giveUp("usage: bench_startup RUNS SETTLE_MS REAL_PATH REAL_TITLE BARE_PATH BARE_TITLE "
+               "LINKED_PATH [--extra NAMES] [--count VALGRIND COUNTS PROFILE_DIR] "
+               "[--steps STEPS_PATH]");
     const int runs = std::atoi(argv[1]);
     const int settleMs = std::atoi(argv[2]);
     Program real{argv[3], argv[4], {}, {}, {}};
@@ -416,13 +416,13 @@ static int runBenchmarks(int argc, char *argv[])
         } else if (option == "--steps" && i + 1 < argc) {
             stepsPath = argv[++i];
         } else {
-            fail("unknown option " + option);
+            giveUp("unknown option " + option);
         }
     }
 
     Display *display = XOpenDisplay(nullptr);
     if (!display)
-        fail("cannot open the X display");
+        giveUp("cannot open the X display");
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     // A later start finds the setting that a first start wrote, not yet due: nothing is
@@ -451,13 +451,18 @@ static int runBenchmarks(int argc, char *argv[])
         std::filesystem::create_directories(profiles);
         for (int round = 0; round < counts; ++round) {
             const std::function<void()> starts[4] = {
-                [&] { count(display, real, valgrind, profiles / "lotuswheel.callgrind"); },
-                [&] { count(display, bare, valgrind, profiles / "bare.callgrind"); },
                 [&] {
-                    count(display, later, valgrind, profiles / "lotuswheel-later.callgrind",
-                          laterConfig);
+                    countInstructions(display, real, valgrind, profiles / "lotuswheel.callgrind");
                 },
-                [&] { count(display, linked, valgrind, profiles / "bare-linked.callgrind"); }};
+                [&] { countInstructions(display, bare, valgrind, profiles / "bare.callgrind"); },
+                [&] {
+                    countInstructions(display, later, valgrind,
+                                      profiles / "lotuswheel-later.callgrind", laterConfig);
+                },
+                [&] {
+                    countInstructions(display, linked, valgrind,
+                                      profiles / "bare-linked.callgrind");
+                }};
             for (int i = 0; i < 4; ++i)
                 starts[(round + i) % 4]();
         }

@@ -10,9 +10,18 @@ QList<QWidget *> FormRegistry::forms() const
     return result;
 }
 
-void FormRegistry::add(QWidget *form) { m_forms.append(form); }
+void FormRegistry::add(QWidget *form)
+{
+    m_forms.append(form);
+}
 
 void FormRegistry::forget(QWidget *form)
 {
     m_forms.removeIf([form](const QPointer<QWidget> &widget) { return widget == form || !widget; });
+}
+
+void FormRegistry::unload(QWidget *form)
+{
+    if (form)
+        form->close();
 }

@@ -22,6 +22,8 @@ public:
     void add(QWidget *form);
     // Called by a form's unload handler once the unload goes ahead.
     void forget(QWidget *form);
+    // Unloads a form: its unload handler runs, then the window goes.
+    static void unload(QWidget *form);
 
 private:
     QList<QPointer<QWidget>> m_forms;

@@ -1,6 +1,7 @@
 #include "Navigation.h"
 
-#include "Program.h"
+#include "FormRegistry.h"
+#include "common/AppInfo.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "document/frmSave.h"
@@ -11,30 +12,28 @@
 #include "history/frmHistory.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
+#include "result/ChakraCatalogue.h"
+#include "result/ResultContext.h"
 #include "result/ResultRun.h"
 #include "result/frmMDI.h"
 #include "result/frmResult.h"
 #include "run/Tallies.h"
+#include "run/modChakra.h"
 
 #include <QEvent>
 #include <QTextEdit>
 #include <QTimer>
 
-Navigation::Navigation(Program &program) : m_program(program) {}
+Navigation::Navigation(Handle &program) : m_program(program) {}
 
 Navigation::~Navigation() = default;
-
-void Navigation::beforeLoading(frmResult *)
-{
-    m_program.form<frmMDI>();
-}
 
 void Navigation::wire(frmMain *selection)
 {
     // Emitted inside the click on START TEST, whose pressed state keeps the farewell away.
     connect(selection, &frmMain::runStarted, this, [this, selection] {
         m_program.form<frmQuestions>()->show();
-        Program::unload(selection);
+        FormRegistry::unload(selection);
     });
     connect(selection, &frmMain::leaving, this, &Navigation::showFarewell);
     connect(selection, &frmMain::historyAsked, this, &Navigation::showHistory);
@@ -45,25 +44,19 @@ void Navigation::wire(frmQuestions *wizard)
     // The whole result run completes inside the click of the last Next.
     connect(wizard, &frmQuestions::lastAnswerStored, this, [this, wizard] {
         showResult();
-        Program::unload(wizard);
-        recordAfterPainting(m_program.forms.loaded<frmResult>());
+        FormRegistry::unload(wizard);
+        recordAfterPainting(m_program.forms().loaded<frmResult>());
     });
     connect(wizard, &frmQuestions::leaving, this, &Navigation::showFarewell);
-}
-
-void Navigation::wire(frmResult *view)
-{
-    // The frame exists to hold the view; it was loaded just before it.
-    m_program.form<frmMDI>()->adoptView(view);
 }
 
 void Navigation::wire(frmMDI *frame)
 {
     connect(frame, &frmMDI::startAgain, this, [this, frame] {
         m_program.form<frmMain>()->show();
-        Program::unload(frame);
+        FormRegistry::unload(frame);
         // The frame's unload has just shown the farewell form; the program goes on.
-        if (auto *farewell = m_program.forms.loaded<frmFarewell>())
+        if (auto *farewell = m_program.forms().loaded<frmFarewell>())
             farewell->hide();
     });
     connect(frame, &frmMDI::saveAsked, this,
@@ -103,7 +96,7 @@ void Navigation::recordAfterPainting(frmResult *view)
 {
     if (m_program.historyPath().isEmpty() || !view)
         return;
-    recorder().runEnded(m_program.chakra, m_program.intChakraScores);
+    recorder().runEnded(m_program.resultContext().chakra, m_program.resultContext().intChakraScores);
     m_paintWatched = view->RTB->viewport();
     m_paintWatched->installEventFilter(this);
 }

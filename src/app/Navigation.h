@@ -4,10 +4,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
-class Program;
+class Clock;
+class FormRegistry;
+class Prompts;
+class QWidget;
 class RunRecorder;
+struct ResultContext;
+struct WindowContext;
 class frmAbout;
 class frmFarewell;
 class frmHistory;
@@ -27,19 +33,38 @@ class Navigation final : public QObject
     Q_DISABLE_COPY_MOVE(Navigation)
 
 public:
-    explicit Navigation(Program &program);
-    ~Navigation() override;
+    // What the navigation may ask of the program: its forms, the contexts and seams it hands
+    // on, and the end. The program implements it; the navigation never sees the program.
+    class Handle
+    {
+    public:
+        // The form's one instance, loading it first when it is not loaded.
+        template <class Form> Form *form()
+        {
+            return static_cast<Form *>(loadForm(Form::staticMetaObject));
+        }
+        virtual const FormRegistry &forms() const = 0;
+        virtual ResultContext &resultContext() = 0;
+        virtual const WindowContext &windowContext() const = 0;
+        virtual Prompts &prompts() const = 0;
+        virtual const Clock &clock() const = 0;
+        virtual QString historyPath() const = 0;
+        virtual void EndProgram() = 0;
 
-    // The frame is loaded before the view it holds, so that the program unloads it first.
-    void beforeLoading(frmResult *);
-    template <class Form> void beforeLoading(Form *) {}
+    protected:
+        ~Handle() = default;
+        virtual QWidget *loadForm(const QMetaObject &type) = 0;
+    };
+
+    explicit Navigation(Handle &program);
+    ~Navigation() override;
 
     void wire(frmMain *selection);
     void wire(frmQuestions *wizard);
-    void wire(frmResult *view);
     void wire(frmMDI *frame);
     void wire(frmFarewell *farewell);
     void wire(frmHistory *history);
+    void wire(frmResult *) {} // its frame speaks for it
     void wire(frmSave *) {}
     void wire(frmAbout *) {}
 
@@ -66,7 +91,7 @@ private:
     void recordPendingRun();
     RunRecorder &recorder();
 
-    Program &m_program;
+    Handle &m_program;
     std::unique_ptr<RunRecorder> m_recorder; // made on the first finished run
     QPointer<QObject> m_paintWatched;
 };

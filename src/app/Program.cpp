@@ -3,7 +3,14 @@
 #include "common/AppInfo.h"
 #include "common/Prompts.h"
 #include "common/Surface.h"
+#include "document/frmSave.h"
+#include "frmAbout.h"
+#include "frmFarewell.h"
+#include "history/frmHistory.h"
 #include "quiz/frmMain.h"
+#include "quiz/frmQuestions.h"
+#include "result/frmMDI.h"
+#include "result/frmResult.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -14,10 +21,32 @@ Program::Program(Seams seams) : m_seams(std::move(seams))
     Surface::keepApplicationInksReadable();
 }
 
-void Program::unload(QWidget *form)
+// The navigation asks for a form by its class.
+QWidget *Program::loadForm(const QMetaObject &type)
 {
-    if (form)
-        form->close();
+    if (&type == &frmMain::staticMetaObject)
+        return form<frmMain>();
+    if (&type == &frmQuestions::staticMetaObject)
+        return form<frmQuestions>();
+    if (&type == &frmMDI::staticMetaObject)
+        return form<frmMDI>();
+    if (&type == &frmResult::staticMetaObject)
+        return form<frmResult>();
+    if (&type == &frmSave::staticMetaObject)
+        return form<frmSave>();
+    if (&type == &frmHistory::staticMetaObject)
+        return form<frmHistory>();
+    if (&type == &frmAbout::staticMetaObject)
+        return form<frmAbout>();
+    if (&type == &frmFarewell::staticMetaObject)
+        return form<frmFarewell>();
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+void Program::holdInFrame(frmMDI *frame, frmResult *view)
+{
+    frame->adoptView(view);
 }
 
 void Program::StartProgram(const std::function<bool()> &prevInstance,
@@ -44,7 +73,7 @@ void Program::EndProgram()
         QSet<QWidget *> visited;
         for (;;) {
             QWidget *next = nullptr;
-            for (QWidget *form : forms.forms()) {
+            for (QWidget *form : m_forms.forms()) {
                 if (!visited.contains(form)) {
                     next = form;
                     break;
@@ -53,13 +82,13 @@ void Program::EndProgram()
             if (!next)
                 break;
             visited.insert(next);
-            unload(next);
+            FormRegistry::unload(next);
             if (m_ended)
                 return; // a nested EndProgram has already ended the process
         }
     }
     m_ended = true;
     // A finished run still waiting for the history file is not lost with the process.
-    navigation.finishRecording();
+    m_navigation.finishRecording();
     m_seams.endProcess();
 }

@@ -10,7 +10,8 @@
 // Program holds what outlives the forms (the test tables, the catalogue, the tallies), the
 // seams that tests replace (prompts, random draws, clock, the end of the process) and the
 // collection of loaded forms. The windows get only a small context each (common, quiz,
-// result); Navigation decides which window follows which.
+// result, history); Navigation decides which window follows which, through the narrow
+// Navigation::Handle that Program implements.
 
 #include "FormRegistry.h"
 #include "Navigation.h"
@@ -18,10 +19,10 @@
 #include "common/WindowContext.h"
 #include "history/HistoryContext.h"
 #include "quiz/QuizContext.h"
-#include "run/modChakra.h"
 #include "result/ChakraCatalogue.h"
 #include "result/ResultContext.h"
 #include "run/Tallies.h"
+#include "run/modChakra.h"
 
 #include <QObject>
 #include <functional>
@@ -30,8 +31,10 @@
 class Clock;
 class Prompts;
 class RandomSource;
+class frmMDI;
+class frmResult;
 
-class Program final : public QObject
+class Program final : public QObject, public Navigation::Handle
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Program)
@@ -50,30 +53,34 @@ public:
 
     explicit Program(Seams seams);
 
-    Prompts &prompts() const { return m_seams.prompts; }
+    Prompts &prompts() const override { return m_seams.prompts; }
     RandomSource &random() const { return m_seams.random; }
-    const Clock &clock() const { return m_seams.clock; }
-    ResultContext &resultContext() { return m_result; }
-    const WindowContext &windowContext() const { return m_window; }
-    QString historyPath() const { return m_seams.historyPath; }
+    const Clock &clock() const override { return m_seams.clock; }
+    ResultContext &resultContext() override { return m_result; }
+    const WindowContext &windowContext() const override { return m_window; }
+    QString historyPath() const override { return m_seams.historyPath; }
 
     // The test run state and the question bank.
-    modChakra chakra;
+    modChakra &chakra() { return m_chakra; }
+    const modChakra &chakra() const { return m_chakra; }
     // The texts the result is made of, filled before every result run.
-    ChakraCatalogue catalogue;
+    ChakraCatalogue &catalogue() { return m_catalogue; }
     // Per chakra, the answers that matched their keys; cleared when the frame unloads.
-    Tallies intChakraScores{};
-
-    FormRegistry forms;
-    Navigation navigation{*this};
+    Tallies &intChakraScores() { return m_intChakraScores; }
+    const Tallies &intChakraScores() const { return m_intChakraScores; }
+    const FormRegistry &forms() const override { return m_forms; }
+    Navigation &navigation() { return m_navigation; }
 
     // The form's one instance, loading it first when it is not loaded. A new form is handed
     // its context and wired into the navigation; its unload takes it off the registry.
     template <class Form> Form *form()
     {
-        if (auto *existing = forms.loaded<Form>())
+        if (auto *existing = m_forms.loaded<Form>())
             return existing;
-        navigation.beforeLoading(static_cast<Form *>(nullptr));
+        // The frame exists to hold the result view. Loaded first, it is unloaded first.
+        [[maybe_unused]] frmMDI *frame = nullptr;
+        if constexpr (std::is_same_v<Form, frmResult>)
+            frame = form<frmMDI>();
         Form *created = nullptr;
         if constexpr (std::is_constructible_v<Form, const QuizContext &>)
             created = new Form(m_quiz);
@@ -83,14 +90,14 @@ public:
             created = new Form(m_history);
         else
             created = new Form();
-        forms.add(created);
+        m_forms.add(created);
         QObject::connect(created, &Form::unloaded, this,
-                         [this, created] { forms.forget(created); });
-        navigation.wire(created);
+                         [this, created] { m_forms.forget(created); });
+        if constexpr (std::is_same_v<Form, frmResult>)
+            holdInFrame(frame, created);
+        m_navigation.wire(created);
         return created;
     }
-    // Unloads a form: its unload handler runs, then the window goes.
-    static void unload(QWidget *form);
 
     // Refuses a second copy, lets the update reminder speak, then shows frmMain.
     void StartProgram(const std::function<bool()> &prevInstance,
@@ -98,15 +105,23 @@ public:
 
     // Unloads every loaded form in load order, then ends the process. Re-entered from an
     // unload handler (the farewell form's), it ends the process there and then.
-    void EndProgram();
+    void EndProgram() override;
     // True once the process-ending seam has run (only a test's seam returns).
     bool hasEnded() const { return m_ended; }
 
 private:
+    QWidget *loadForm(const QMetaObject &type) override;
+    static void holdInFrame(frmMDI *frame, frmResult *view);
+
     Seams m_seams;
-    WindowContext m_window{m_seams.prompts, [this] { navigation.showAbout(); }};
-    QuizContext m_quiz{m_window, chakra, m_seams.random};
-    ResultContext m_result{m_window, chakra, catalogue, intChakraScores};
+    modChakra m_chakra;
+    ChakraCatalogue m_catalogue;
+    Tallies m_intChakraScores{};
+    FormRegistry m_forms;
+    Navigation m_navigation{*this};
+    WindowContext m_window{m_seams.prompts, [this] { m_navigation.showAbout(); }};
+    QuizContext m_quiz{m_window, m_chakra, m_seams.random};
+    ResultContext m_result{m_window, m_chakra, m_catalogue, m_intChakraScores};
     HistoryContext m_history{m_window, m_seams.historyPath, m_seams.clock};
     // Watches the whole application's input for as long as the program lives.
     InputGuard m_inputGuard;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
+#include <QStringList>
 
 // Names the program shows: the title of its message boxes and the caption of its windows.
 namespace AppInfo {
@@ -24,7 +25,10 @@ inline QString version()
 // build a list of substitutes first, which is most of a form's start-up cost.
 inline QFont formFont(double pointSize = 8.25)
 {
-    static const bool hasVerdana = QFontDatabase::hasFamily(QStringLiteral("Verdana"));
+    // families() rather than hasFamily(), which first asks the font system what the name
+    // stands for: a search through its whole configuration, for a plain yes or no.
+    static const bool hasVerdana =
+        QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive);
     QFont font = hasVerdana ? QFont(QStringLiteral("Verdana")) : QFont();
     font.setPointSizeF(pointSize);
     return font;

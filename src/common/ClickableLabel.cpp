@@ -6,14 +6,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {
     AccessibleLink::installFactory();
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setWordWrap(true);
     setContentsMargins(2, 0, 2, 0); // room for the focus frame beside the text
     setTextFormat(Qt::PlainText);
+    setText(text);
+    setFocusPolicy(Qt::TabFocus); // after the text: see event()
     setAccessibleName(text);
     // The palette's link colour: the desktop's, or the designed blue on a fixed surface.
     setForegroundRole(QPalette::Link);
@@ -56,6 +57,24 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
     default:
         QLabel::keyPressEvent(event);
     }
+}
+
+bool ClickableLabel::event(QEvent *event)
+{
+    if (event->type() != QEvent::Polish)
+        return QLabel::event(event);
+    // Polished as a label that takes the focus, QLabel would build and lay out a whole text
+    // document for the text before the window shows; a link of plain text never needs one.
+    setFocusPolicy(Qt::NoFocus);
+    const bool handled = QLabel::event(event);
+    setFocusPolicy(Qt::TabFocus);
+    return handled;
+}
+
+void ClickableLabel::focusInEvent(QFocusEvent *event)
+{
+    // Not QLabel's, which would build that text document now; the focus mark is our own.
+    QFrame::focusInEvent(event);
 }
 
 void ClickableLabel::paintEvent(QPaintEvent *event)

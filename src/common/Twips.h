@@ -10,7 +10,10 @@ inline constexpr double perPixel = 15.0;
 
 inline int toPixels(double twips)
 {
-    return int(std::lround(twips / perPixel));
+    // Half a pixel away from zero, as std::lround does, without a call into the maths
+    // library: every form's layout goes through here before its first window is shown.
+    const double pixels = twips / perPixel;
+    return int(pixels < 0 ? pixels - 0.5 : pixels + 0.5);
 }
 inline double fromPixels(int pixels)
 {

@@ -59,9 +59,10 @@ frmMain::frmMain(const QuizContext &context) : QMainWindow(nullptr), m_context(c
     setCentralWidget(client);
     client->setFixedSize(Twips::toPixels(9540), Twips::toPixels(6420));
 
-    lblIntro = new QLabel(introText(), client);
+    lblIntro = new QLabel(client);
     lblIntro->setObjectName(QStringLiteral("lblIntro"));
     lblIntro->setTextFormat(Qt::PlainText);
+    lblIntro->setText(introText());
     lblIntro->setWordWrap(true);
     lblIntro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblIntro->setGeometry(Twips::rect(240, 120, 9060, 2100));

@@ -113,8 +113,8 @@ public:
 // the result stage leaves it (finishRun in FinishedRun.h tells how it is answered).
 inline void finishRun(Program &program, RandomSource &random, const QList<int> &keyed)
 {
-    program.intChakraScores = finishRun(program.chakra, random, keyed);
-    program.catalogue.Fill();
+    program.intChakraScores() = finishRun(program.chakra(), random, keyed);
+    program.catalogue().Fill();
 }
 
 // A Program whose process end is only counted.
@@ -138,7 +138,7 @@ struct ProgramFixture
         // Tear down without running any unload handler. Deleting a frame deletes its child
         // windows with it, hence the guarded pointers.
         QList<QPointer<QWidget>> forms;
-        for (QWidget *form : program->forms.forms())
+        for (QWidget *form : program->forms().forms())
             forms.append(form);
         for (const QPointer<QWidget> &form : forms)
             delete form.data();
@@ -173,8 +173,8 @@ struct ProgramFixture
         std::array<bool, modChakra::ChakraCount> ticks{};
         for (int c = 0; c < modChakra::ChakraCount; ++c)
             ticks[c] = (mask >> c) & 1;
-        program->chakra.selectChakras(ticks);
-        program->chakra.drawQuestionOrder(random, [] {});
+        program->chakra().selectChakras(ticks);
+        program->chakra().drawQuestionOrder(random, [] {});
     }
 
     static QList<QWidget *> visibleTopLevels()
