@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -304,6 +305,9 @@ private slots:
     void deleteQuestion_enterOrEscapeKeepsEverything();
     void exportCsv_writesTheChosenPeriod();
     void unreadable_isSaidUnderTheListOnlyWhenThereAreAny();
+    void store_unreadableRunsAreLeftOutAndCounted();
+    void store_heldFileIsTriedAgainUntilItIsFree();
+    void store_wholeFileIsCheckedOnceShownAndTheDayKept();
     void keyboard_tabOrderNamesAccessKeysAndEscape();
     void keyboard_enterOnAFocusedButtonPressesIt();
     void smallScreen_fitsWithEveryControlInView();
@@ -1321,6 +1325,89 @@ void HistoryWindowTest::unreadable_isSaidUnderTheListOnlyWhenThereAreAny()
     QCOMPARE(line->text(), QStringLiteral("1 result could not be read"));
     window.showUnreadable(0);
     QVERIFY(!line->isVisibleTo(&window));
+}
+
+// A run whose stored tally no answer count can give is left out of the list and counted under
+// it, from the real file.
+void HistoryWindowTest::store_unreadableRunsAreLeftOutAndCounted()
+{
+    HistoryFixture f;
+    const QList<qint64> ids = f.record(sampleRuns());
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(f.path);
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(
+            query.exec(QStringLiteral("UPDATE chakras SET tally = 99 WHERE run = %1").arg(ids[1])));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    frmHistory window(f.context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *line = child<QLabel>(&window, "lblUnreadable");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("1 result could not be read"));
+    QCOMPARE(listOf(&window)->model()->rowCount(), ids.size() - 1);
+}
+
+// Another program holding the file never makes the window wait: it says so, and shows the
+// history by itself once the file is free.
+void HistoryWindowTest::store_heldFileIsTriedAgainUntilItIsFree()
+{
+    HistoryFixture f;
+    const QList<qint64> ids = f.record(sampleRuns());
+    const QString holder = QStringLiteral("holder");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        other.setDatabaseName(f.path);
+        QVERIFY(other.open());
+        // Held as another program can hold it: out of the write-ahead log, so that the lock
+        // keeps readers out too.
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        QElapsedTimer opening;
+        opening.start();
+        frmHistory window(f.context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(opening.elapsed() < 1000, "the window waited for the lock");
+        auto *problem = child<QLabel>(&window, "lblProblem");
+        QVERIFY(problem->isVisible());
+        QVERIFY2(problem->text().contains(QStringLiteral("another program")),
+                 qPrintable(problem->text()));
+        QVERIFY(!child<QPushButton>(&window, "cmdStartNew")->isVisible());
+        QTest::qWait(1500); // still held: still no list
+        QCOMPARE(listOf(&window)->model()->rowCount(), 0);
+
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+        other.close();
+        QTRY_COMPARE_WITH_TIMEOUT(listOf(&window)->model()->rowCount(), int(ids.size()), 5000);
+        QVERIFY(!problem->isVisible());
+    }
+    QSqlDatabase::removeDatabase(holder);
+}
+
+// The check of every page waits until the window is on screen, and is kept for the day.
+void HistoryWindowTest::store_wholeFileIsCheckedOnceShownAndTheDayKept()
+{
+    HistoryFixture f;
+    f.record(sampleRuns());
+    const auto checkedDay = [&f] {
+        HistoryStore store(f.path);
+        return store.open() == HistoryStore::Status::Ok
+                   ? store.setting(QStringLiteral("integrityChecked"))
+                   : QStringLiteral("not open");
+    };
+    QCOMPARE(checkedDay(), QString());
+    frmHistory window(f.context);
+    QCOMPARE(checkedDay(), QString()); // not while the window is being made
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(checkedDay(), QStringLiteral("2026-12-13"), 5000);
 }
 
 int main(int argc, char *argv[])
