@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
     // Windows come and go between the stages; only EndProgram ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Lotuswheel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.lotuswheel"));
 
     // The save dialogs keep their folders beside the reminder's setting.
     WidgetPrompts prompts(UpdateReminder::defaultSettingsName());

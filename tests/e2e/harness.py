@@ -114,11 +114,15 @@ class Display:
 
 
 class Weston:
-    """A headless Wayland compositor (weston) with the same runtime, configuration and home
-    folders as Display gives, and no X display at all. The compositor's socket lies in the
-    caller's XDG_RUNTIME_DIR (the private D-Bus session's), where the program looks for it."""
+    """A Wayland compositor (weston) with the same runtime, configuration and home folders as
+    Display gives; the program gets no X display at all. Headless by default; given an X
+    display (a Display), weston shows its output in a window there instead, and keys sent to
+    that window (key()) reach the focused Wayland window as a keyboard's would, which the
+    headless compositor has no way to do. The compositor's socket lies in the caller's
+    XDG_RUNTIME_DIR (the private D-Bus session's), where the program looks for it."""
 
-    def __init__(self, binary, shots_dir):
+    def __init__(self, binary, shots_dir, on_x=None):
+        self.on_x = on_x
         self.binary = binary
         self.shots_dir = shots_dir
         os.makedirs(shots_dir, exist_ok=True)
@@ -128,13 +132,17 @@ class Weston:
         os.makedirs(self.config)
         self.socket = f"lotuswheel-{os.getpid()}"
         self.log = open(os.path.join(self.work, "weston.log"), "w+b")
+        backend = "x11-backend.so" if on_x else "headless-backend.so"
         self.weston = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
-             "--idle-time=0", "--width=1280", "--height=1024"],
+            ["weston", f"--backend={backend}", f"--socket={self.socket}", "--idle-time=0",
+             "--width=1280", "--height=1024"],
+            env=dict(on_x.env, XDG_RUNTIME_DIR=self.runtime) if on_x else None,
             stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 20
         while not os.path.exists(os.path.join(self.runtime, self.socket)):
             if self.weston.poll() is not None or time.monotonic() > deadline:
+                self.weston.kill()
+                self.weston.wait()
                 self.log.seek(0)
                 raise AssertionError("weston did not start: " + self.log.read().decode())
             time.sleep(0.05)
@@ -148,6 +156,11 @@ class Weston:
         self.weston.wait()
         self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def key(self, *keys):
+        """Types keys into weston's window on the X display, for the focused Wayland window."""
+        [window] = self.on_x.xdotool("search", "--sync", "--onlyvisible", "--class", "Weston")
+        self.on_x.key(window, *keys)
 
     def start(self, **extra_env):
         self.started = getattr(self, "started", 0) + 1
