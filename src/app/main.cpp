@@ -51,7 +51,7 @@ const char *const qtOptionsWithValue[] = {"platform",
                                           "qmljsdebugger",
                                           "inputstyle",
                                           "im"};
-const char *const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+const char *const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 QStringList argumentsOf(int argc, char *argv[])
 {
