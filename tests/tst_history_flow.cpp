@@ -3,6 +3,7 @@
 // touching the run on screen.
 
 #include "Fakes.h"
+#include "Version.h"
 #include "app/frmFarewell.h"
 #include "document/frmSave.h"
 #include "history/HistoryStore.h"
@@ -113,7 +114,7 @@ void HistoryFlowTest::finishedRun_recordedOnceTheResultIsPainted()
     QCOMPARE(run.moment, f.clock.moment);
     QCOMPARE(run.moment.timeSpec(), Qt::UTC);
     QCOMPARE(run.utcOffsetSeconds, 19800);
-    QCOMPARE(run.version, QStringLiteral("1.95"));
+    QCOMPARE(run.version, QStringLiteral(LOTUSWHEEL_VERSION));
     QCOMPARE(run.chakras.size(), 2);
     QCOMPARE(run.chakras[0].chakra, 0);
     QCOMPARE(run.chakras[0].tally, f.program->intChakraScores()[0]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Version.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
@@ -13,11 +15,12 @@ inline QString title()
 }
 inline QString caption()
 {
-    return QStringLiteral("Lotuswheel v1.95");
+    return QStringLiteral("Lotuswheel v" LOTUSWHEEL_VERSION_SHORT);
 }
+// The whole version, as the package and --version give it.
 inline QString version()
 {
-    return QStringLiteral("1.95");
+    return QStringLiteral(LOTUSWHEEL_VERSION);
 }
 
 // The forms' captions are set in Verdana 8.25 pt. Where Verdana is missing the desktop's

@@ -7,6 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+
+WidgetPrompts::WidgetPrompts(const QString &settingsName) : m_settingsName(settingsName) {}
 
 int WidgetPrompts::MsgBox(const QString &text, int style)
 {
@@ -48,11 +52,10 @@ int WidgetPrompts::MsgBox(const QString &text, int style)
 QString WidgetPrompts::saveFileName(QWidget *parent, const QString &title, const QString &filter,
                                     const QString &defaultSuffix, const QString &proposedName)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, startFolder(defaultSuffix), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
     // The dialog asks before replacing a file, but takes a name in a folder that does not exist
@@ -70,9 +73,40 @@ QString WidgetPrompts::saveFileName(QWidget *parent, const QString &title, const
         else if (file.exists() ? !file.isWritable() : !folder.isWritable())
             problem = QStringLiteral("%1\nThis file is read-only or its folder is write-protected. "
                                      "Choose another name or folder.");
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
+            rememberFolder(defaultSuffix, file.absolutePath());
             return path;
+        }
         QMessageBox::warning(parent, title, problem.arg(QDir::toNativeSeparators(path)));
         dialog.selectFile(file.fileName());
     }
+}
+
+namespace {
+QString folderKey(const QString &suffix)
+{
+    return QStringLiteral("Folders/") + suffix;
+}
+} // namespace
+
+QString WidgetPrompts::startFolder(const QString &suffix) const
+{
+    if (!m_settingsName.isEmpty()) {
+        const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_settingsName);
+        const QString last = settings.value(folderKey(suffix)).toString();
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void WidgetPrompts::rememberFolder(const QString &suffix, const QString &folder) const
+{
+    if (m_settingsName.isEmpty())
+        return;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_settingsName);
+    settings.setValue(folderKey(suffix), folder);
+    // The program may end without unwinding (EndProgram), so the value is written now.
+    settings.sync();
 }

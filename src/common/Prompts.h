@@ -30,11 +30,22 @@ public:
                                  const QString &proposedName = QString()) = 0;
 };
 
-// The real prompts: QMessageBox and QFileDialog.
+// The real prompts: QMessageBox and the platform's file dialog (a portal's or the desktop's
+// where there is one, Qt's own elsewhere). Each kind of file (by its default suffix) starts in
+// the folder it was last saved in, kept in the settings file named settingsName (the reminder's
+// file), else in the user's Documents folder; an empty settingsName remembers nothing.
 class WidgetPrompts final : public Prompts
 {
 public:
+    explicit WidgetPrompts(const QString &settingsName = QString());
+
     int MsgBox(const QString &text, int style) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &defaultSuffix, const QString &proposedName) override;
+
+private:
+    QString startFolder(const QString &suffix) const;
+    void rememberFolder(const QString &suffix, const QString &folder) const;
+
+    QString m_settingsName;
 };

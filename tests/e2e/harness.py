@@ -4,13 +4,17 @@ xdotool, as a user at a keyboard would."""
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
-MAIN_WINDOW = r"^Lotuswheel v1\.95$"
+# The version comes from the build (CMake's project version); the caption shows major.minor.
+VERSION = os.environ["LOTUSWHEEL_VERSION"]
+CAPTION = "Lotuswheel v" + ".".join(VERSION.split(".")[:2])
+MAIN_WINDOW = "^" + re.escape(CAPTION) + "$"
 MESSAGE_BOX = r"^Lotuswheel$"
 
 
@@ -35,7 +39,9 @@ class Display:
         with os.fdopen(read_fd) as pipe:
             self.display = ":" + pipe.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime,
-                        XDG_CONFIG_HOME=self.config, HOME=self.work, QT_QPA_PLATFORM="xcb")
+                        XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=os.path.join(self.work, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.work, "cache"), HOME=self.work,
+                        QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def close(self):
@@ -105,6 +111,64 @@ class Display:
         """Asks a window to close as its close box does: a window manager sends the window
         WM_DELETE_WINDOW, and there is no window manager here, so the test sends it."""
         send_delete_window(self.display, int(window))
+
+
+class Weston:
+    """A Wayland compositor (weston) with the same runtime, configuration and home folders as
+    Display gives; the program gets no X display at all. Headless by default; given an X
+    display (a Display), weston shows its output in a window there instead, and keys sent to
+    that window (key()) reach the focused Wayland window as a keyboard's would, which the
+    headless compositor has no way to do. The compositor's socket lies in the caller's
+    XDG_RUNTIME_DIR (the private D-Bus session's), where the program looks for it."""
+
+    def __init__(self, binary, shots_dir, on_x=None):
+        self.on_x = on_x
+        self.binary = binary
+        self.shots_dir = shots_dir
+        os.makedirs(shots_dir, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="lotuswheel-wayland-")
+        self.runtime = os.environ["XDG_RUNTIME_DIR"]
+        self.config = os.path.join(self.work, "config")
+        os.makedirs(self.config)
+        self.socket = f"lotuswheel-{os.getpid()}"
+        self.log = open(os.path.join(self.work, "weston.log"), "w+b")
+        backend = "x11-backend.so" if on_x else "headless-backend.so"
+        self.weston = subprocess.Popen(
+            ["weston", f"--backend={backend}", f"--socket={self.socket}", "--idle-time=0",
+             "--width=1280", "--height=1024"],
+            env=dict(on_x.env, XDG_RUNTIME_DIR=self.runtime) if on_x else None,
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(os.path.join(self.runtime, self.socket)):
+            if self.weston.poll() is not None or time.monotonic() > deadline:
+                self.weston.kill()
+                self.weston.wait()
+                self.log.seek(0)
+                raise AssertionError("weston did not start: " + self.log.read().decode())
+            time.sleep(0.05)
+        self.env = dict(os.environ, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
+                        XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=os.path.join(self.work, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.work, "cache"), HOME=self.work)
+        self.env.pop("DISPLAY", None)
+
+    def close(self):
+        self.weston.terminate()
+        self.weston.wait()
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def key(self, *keys):
+        """Types keys into weston's window on the X display, for the focused Wayland window."""
+        [window] = self.on_x.xdotool("search", "--sync", "--onlyvisible", "--class", "Weston")
+        self.on_x.key(window, *keys)
+
+    def start(self, **extra_env):
+        self.started = getattr(self, "started", 0) + 1
+        log = open(os.path.join(self.work, f"stderr-{self.started}.log"), "w+b")
+        process = subprocess.Popen([self.binary], env=dict(self.env, **extra_env), cwd=self.work,
+                                   stdout=subprocess.DEVNULL, stderr=log)
+        process.stderr_log = log
+        return process
 
 
 class _ClientMessage(ctypes.Structure):

@@ -13,10 +13,8 @@ import time
 import unittest
 
 import a11y
-from harness import Display, stop, wait_exit
+from harness import CAPTION, MAIN_WINDOW, Display, stop, wait_exit
 
-CAPTION = "Lotuswheel v1.95"
-MAIN_WINDOW = r"^Lotuswheel v1\.95$"
 MESSAGE_TITLE = "Lotuswheel"
 
 # The chakras in index order: the caption of the tick box (also the name in the result text)
