@@ -51,7 +51,8 @@ QString saveThroughDialog(WidgetPrompts &prompts, const QString &suffix, const Q
     });
     timer.start();
     const QString chosen = prompts.saveFileName(nullptr, QStringLiteral("Save"),
-                                                QStringLiteral("Files (*.%1)").arg(suffix), suffix);
+                                                QStringLiteral("Files (*.%1)").arg(suffix), suffix,
+                                                QString());
     if (chosen != path)
         return QStringLiteral("(the dialog returned '%1')").arg(chosen);
     return openedIn;
