@@ -6,6 +6,7 @@
 
 #include "FileSizeLimit.h"
 #include "FinishedRun.h"
+#include "common/AppInfo.h"
 #include "common/ChakraTable.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
@@ -1266,9 +1267,10 @@ void HistoryStoreTest::recorder_heldAtTheEnd_waitsBesideTheFile_addedAtNextOpen(
         QCOMPARE(store.unreadableRuns(), 1);
     }
     QVERIFY(QFile::remove(sideFile));
-    // A side file whose runs were added, left behind by a crash, adds nothing twice.
+    // A side file whose runs were added, left behind by a crash, adds nothing twice: the run as
+    // the recorder wrote it, by this program's version.
     QVERIFY(PendingRuns(path()).append(
-        {recordedRunOf(tables, scores, clock.moment, QStringLiteral("1.95"))}, nullptr));
+        {recordedRunOf(tables, scores, clock.moment, AppInfo::version())}, nullptr));
     QCOMPARE(storedRuns(path()), 2);
     QVERIFY(!QFileInfo::exists(sideFile));
 }

@@ -24,8 +24,8 @@ HISTORY_WINDOW = r"^Lotuswheel History$"
 STORED_DOCUMENT = re.compile(re.escape(journey.CAPTION) +
                              r" \u2014 result of \d{1,2} \w{3} \d{4} \d{2}:\d{2}:\d{2}")
 STORED_DOCUMENT_WINDOW = r"^Lotuswheel v1\.95 .+ result of "
-SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
-                      "history-v1.sql")
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "history",
+                      "history-schema.sql")
 # A zone away from UTC, to see that the list shows each run's moment in local time.
 ZONE = "Asia/Kolkata"
 ZONE_OFFSET = 19800
@@ -397,7 +397,7 @@ class History(Journey):
         a11y.eventually(lambda: self.rows(window)[2] == [2] or None, "the third run is chosen")
         self.x.screenshot(f"{self.id().split('.')[-1]}-history", window=x_history)
         a11y.press(self.ui.control(window, "push button", "Open"))
-        document = self.ui.window("dialog", journey.CAPTION, containing=("push button", "Print"))
+        document = self.ui.window("dialog", STORED_DOCUMENT, containing=("push button", "Print"))
         text = a11y.text(self.ui.control(document, "text", "Your chakra result"))
         names = {0: ROOT, 3: HEART, 6: "Crown Chakra (Sahasrara)"}
         opened = year[-3][1]
