@@ -21,14 +21,6 @@ ChakraCatalogue filledCatalogue()
     return cat;
 }
 
-// A finished run of the real bank for the chakras with keyed[c] >= 0, and its tallies.
-std::pair<modChakra, Scores> scoredRun(const QList<int> &keyed)
-{
-    modChakra run;
-    ScriptedRandom random;
-    const Scores scores = finishRun(run, random, keyed);
-    return {run, scores};
-}
 } // namespace
 
 class DocumentTextTest final : public QObject

@@ -1,11 +1,12 @@
 // The quiz on screen: the selection form, starting a run, and the question wizard.
 
 #include "Fakes.h"
+#include "FinishedRun.h"
 #include "app/frmAbout.h"
 #include "app/frmFarewell.h"
-#include "result/frmMDI.h"
 #include "quiz/frmMain.h"
 #include "quiz/frmQuestions.h"
+#include "result/frmMDI.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,22 +18,9 @@
 #include <QTest>
 #include <QTimer>
 
-using Ticks = std::array<bool, modChakra::ChakraCount>;
 Q_DECLARE_METATYPE(Ticks)
 
 namespace {
-Ticks ticksOf(int mask)
-{
-    Ticks ticks{};
-    for (int c = 0; c < modChakra::ChakraCount; ++c)
-        ticks[c] = (mask >> c) & 1;
-    return ticks;
-}
-
-QList<int> asInts(const QList<qint16> &values)
-{
-    return QList<int>(values.cbegin(), values.cend());
-}
 
 // A run of Root alone, asked in bank order: the draws 8, 1, 2, ..., 7 give the indexes 0..7
 // (the one draw of N becomes index 0), and Root's list is questions 0..7. The wizard, or none
@@ -72,7 +60,6 @@ class QuizTest final : public QObject
 
 private slots:
     void cleanup();
-
 
     void startTest_noTickShowsTheMessageAndStays();
     void startTest_opensTheWizardAndUnloadsWithoutFarewell();
@@ -127,7 +114,8 @@ void QuizTest::startTest_opensTheWizardAndUnloadsWithoutFarewell()
     QVERIFY(wizard && wizard->isVisible());
     QCOMPARE(asInts(f.program->chakra().intQuestionOrder),
              (QList<int>{48, 55, 54, 53, 52, 51, 50, 49, 0}));
-    QCOMPARE(wizard->txtQuestions->toPlainText(), QStringLiteral("Do you believe in spirituality?"));
+    QCOMPARE(wizard->txtQuestions->toPlainText(),
+             QStringLiteral("Do you believe in spirituality?"));
     QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *>{wizard});
     delete form; // already unloaded; let it go now rather than at the next event loop
 }
@@ -152,12 +140,12 @@ void QuizTest::startTest_commandsDuringTheDrawDoNotTouchTheRun()
                 modal->close();
             }
         });
-        form->cmdTest->click();            // a second START TEST
-        form->cmdNav1->click();            // Exit
-        form->mnuExit->trigger();          // File > Exit
-        form->help.mnuAbout->trigger();    // would open a modal box in the middle of the draw
+        form->cmdTest->click();         // a second START TEST
+        form->cmdNav1->click();         // Exit
+        form->mnuExit->trigger();       // File > Exit
+        form->help.mnuAbout->trigger(); // would open a modal box in the middle of the draw
         form->help.mnuOnline->trigger();
-        QVERIFY(!form->close());           // the close box
+        QVERIFY(!form->close()); // the close box
     });
     QTest::mouseClick(form->cmdTest, Qt::LeftButton);
 
@@ -211,7 +199,7 @@ void QuizTest::selectionForm_layoutAndTabOrder()
                                "Navel Chakra (Manipura)",   "Heart Chakra (Anahata)",
                                "Throat Chakra (Vishuddha)", "Third Eye Chakra (Ajna)",
                                "Crown Chakra (Sahasrara)"};
-    const QList<QRect> places{{90, 152, 221, 23}, {90, 180, 221, 23}, {90, 208, 221, 23},
+    const QList<QRect> places{{90, 152, 221, 23},  {90, 180, 221, 23},  {90, 208, 221, 23},
                               {213, 238, 221, 23}, {326, 152, 221, 23}, {326, 180, 221, 23},
                               {326, 208, 221, 23}};
     for (int c = 0; c < 7; ++c) {
@@ -225,7 +213,8 @@ void QuizTest::selectionForm_layoutAndTabOrder()
     QCOMPARE(form->cmdTest->text(), QStringLiteral("START TEST"));
     QCOMPARE(form->cmdNav1->text(), QStringLiteral("Exit"));
     QCOMPARE(form->chkChakras[6]->nextInFocusChain(), form->cmdTest);
-    QVERIFY(form->lblIntro->text().startsWith(QStringLiteral("The Seven Chakras are as seen below.")));
+    QVERIFY(
+        form->lblIntro->text().startsWith(QStringLiteral("The Seven Chakras are as seen below.")));
     QVERIFY(form->lblIntro->text().endsWith(
         QStringLiteral("\nThere are 8 Questions for each Chakra. You can take the test "
                        "individually or in any combination you feel comfortable.")));
@@ -241,28 +230,37 @@ void QuizTest::wizard_nextAndBack_data()
     QTest::addColumn<QStringList>("answers");
 
     const QString e;
-    const QString Y = QStringLiteral("Yes"), O = QStringLiteral("No"), S = QStringLiteral("Not Sure");
-    QTest::newRow("opened") << "" << "Question No. 1 of 8" << 0 << 0
+    const QString Y = QStringLiteral("Yes"), O = QStringLiteral("No"),
+                  S = QStringLiteral("Not Sure");
+    QTest::newRow("opened") << ""
+                            << "Question No. 1 of 8" << 0 << 0
                             << QStringList{e, e, e, e, e, e, e, e};
-    QTest::newRow("next") << "o n" << "Question No. 2 of 8" << 1 << 1
-                          << QStringList{O, e, e, e, e, e, e, e};
-    QTest::newRow("back on first, unanswered") << "b" << "Question No. 1 of 8" << 0 << 2
-                                               << QStringList{e, e, e, e, e, e, e, e};
-    QTest::newRow("back shows the stored answer") << "n s b" << "Question No. 1 of 8" << 0 << 0
-                                                  << QStringList{Y, e, e, e, e, e, e, e};
-    QTest::newRow("back on first shows stored") << "n s b b" << "Question No. 1 of 8" << 0 << 0
-                                                << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("next") << "o n"
+                          << "Question No. 2 of 8" << 1 << 1 << QStringList{O, e, e, e, e, e, e, e};
+    QTest::newRow("back on first, unanswered")
+        << "b"
+        << "Question No. 1 of 8" << 0 << 2 << QStringList{e, e, e, e, e, e, e, e};
+    QTest::newRow("back shows the stored answer")
+        << "n s b"
+        << "Question No. 1 of 8" << 0 << 0 << QStringList{Y, e, e, e, e, e, e, e};
+    QTest::newRow("back on first shows stored")
+        << "n s b b"
+        << "Question No. 1 of 8" << 0 << 0 << QStringList{Y, e, e, e, e, e, e, e};
     QTest::newRow("back from 3 keeps the answer of 2")
-        << "n o n y b n" << "Question No. 3 of 8" << 2 << 1 << QStringList{Y, O, e, e, e, e, e, e};
+        << "n o n y b n"
+        << "Question No. 3 of 8" << 2 << 1 << QStringList{Y, O, e, e, e, e, e, e};
     QTest::newRow("next onto an answered question shows it")
-        << "o n s n b b n" << "Question No. 2 of 8" << 1 << 2
-        << QStringList{O, S, e, e, e, e, e, e};
+        << "o n s n b b n"
+        << "Question No. 2 of 8" << 1 << 2 << QStringList{O, S, e, e, e, e, e, e};
     QTest::newRow("a new question carries the option over")
-        << "o n s n b y n" << "Question No. 3 of 8" << 2 << 0 << QStringList{O, Y, e, e, e, e, e, e};
-    QTest::newRow("seven nexts") << "n n n n n n n" << "Question No. 8 of 8" << 7 << 0
+        << "o n s n b y n"
+        << "Question No. 3 of 8" << 2 << 0 << QStringList{O, Y, e, e, e, e, e, e};
+    QTest::newRow("seven nexts") << "n n n n n n n"
+                                 << "Question No. 8 of 8" << 7 << 0
                                  << QStringList{Y, Y, Y, Y, Y, Y, Y, e};
-    QTest::newRow("menu next and back") << "N o N b" << "Question No. 2 of 8" << 1 << 1
-                                        << QStringList{Y, O, e, e, e, e, e, e};
+    QTest::newRow("menu next and back")
+        << "N o N b"
+        << "Question No. 2 of 8" << 1 << 1 << QStringList{Y, O, e, e, e, e, e, e};
 }
 
 void QuizTest::wizard_nextAndBack()
@@ -396,9 +394,8 @@ void QuizTest::wizard_controlsDescribeTheQuestionOnScreen()
     // The question box never has the focus, so the controls that can have it carry the
     // question a screen reader is to read; an option keeps its key hint after it.
     QCOMPARE(wizard->txtQuestions->toPlainText(), chakra.strQuestions[number - 1]);
-    const QString question = QStringLiteral("Question No. %1 of 8: %2")
-                                 .arg(number)
-                                 .arg(chakra.strQuestions[number - 1]);
+    const QString question =
+        QStringLiteral("Question No. %1 of 8: %2").arg(number).arg(chakra.strQuestions[number - 1]);
     QCOMPARE(wizard->cmdNext->accessibleDescription(), question);
     QCOMPARE(wizard->cmdBack->accessibleDescription(), question);
     const QStringList keys{"1 or Y", "2 or N", "3 or S"};

@@ -11,22 +11,9 @@
 #include <cmath>
 #include <numeric>
 
-using Ticks = std::array<bool, modChakra::ChakraCount>;
 using Scores = Tallies;
 
 namespace {
-Ticks ticksOf(int mask)
-{
-    Ticks ticks{};
-    for (int c = 0; c < modChakra::ChakraCount; ++c)
-        ticks[c] = (mask >> c) & 1;
-    return ticks;
-}
-
-QList<int> asInts(const QList<qint16> &values)
-{
-    return QList<int>(values.cbegin(), values.cend());
-}
 
 QList<int> toList(const Scores &scores)
 {
@@ -67,16 +54,21 @@ void RunTest::bank_textsAndKeysExact_data()
     QTest::addColumn<int>("q");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
-    QTest::newRow("first") << 0 << "Do you have a good sense of direction?" << "Yes";
+    QTest::newRow("first") << 0 << "Do you have a good sense of direction?"
+                           << "Yes";
     QTest::newRow("double blank") << 15
                                   << "Do you feel better when you don't let go of  your emotions?"
                                   << "No";
-    QTest::newRow("trailing blank 39") << 39 << "Do you believe in loyalty? " << "Yes";
+    QTest::newRow("trailing blank 39") << 39 << "Do you believe in loyalty? "
+                                       << "Yes";
     QTest::newRow("trailing blank 40") << 40 << "Do you depend on others to make your decisions? "
                                        << "No";
-    QTest::newRow("quote") << 45 << "Do you fail to see the 'big picture'?" << "No";
-    QTest::newRow("last") << 55 << "Do you feel unattached from the real world?" << "No";
-    QTest::newRow("spare slot") << 56 << "" << "";
+    QTest::newRow("quote") << 45 << "Do you fail to see the 'big picture'?"
+                           << "No";
+    QTest::newRow("last") << 55 << "Do you feel unattached from the real world?"
+                          << "No";
+    QTest::newRow("spare slot") << 56 << ""
+                                << "";
 }
 
 void RunTest::bank_textsAndKeysExact()
@@ -167,11 +159,12 @@ void RunTest::shuffle_scriptedDrawsGiveTheStepwiseOrder_data()
         if (p % 10 == 3)
             draws.append(1); // already drawn: rejected
     }
-    QTest::newRow("all seven")
-        << 0b1111111 << draws
-        << QList<int>{1,  24, 47, 14, 37, 4,  27, 50, 17, 40, 7,  30, 53, 20, 43, 10, 33, 0,  23,
-                      46, 13, 36, 3,  26, 49, 16, 39, 6,  29, 52, 19, 42, 9,  32, 55, 22, 45, 12,
-                      35, 2,  25, 48, 15, 38, 5,  28, 51, 18, 41, 8,  31, 54, 21, 44, 11, 34};
+    QTest::newRow("all seven") << 0b1111111 << draws
+                               << QList<int>{1,  24, 47, 14, 37, 4,  27, 50, 17, 40, 7,  30,
+                                             53, 20, 43, 10, 33, 0,  23, 46, 13, 36, 3,  26,
+                                             49, 16, 39, 6,  29, 52, 19, 42, 9,  32, 55, 22,
+                                             45, 12, 35, 2,  25, 48, 15, 38, 5,  28, 51, 18,
+                                             41, 8,  31, 54, 21, 44, 11, 34};
 }
 
 void RunTest::shuffle_scriptedDrawsGiveTheStepwiseOrder()
