@@ -1,9 +1,13 @@
 #include "ProgramStyle.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPointer>
+#include <QStyleOption>
 #include <QWidget>
+#include <qdrawutil.h>
 
 namespace {
 // An icon that asks the base style for its picture the first time it is drawn or measured,
@@ -59,7 +63,44 @@ private:
 };
 } // namespace
 
-ProgramStyle::ProgramStyle(QStyle *base) : QProxyStyle(base) {}
+ProgramStyle::ProgramStyle(QStyle *base)
+    : QProxyStyle(base), m_fusion(baseStyle()->name() == QLatin1String("fusion"))
+{
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    if (element != PE_FrameGroupBox || !m_fusion || groupBoxFrame().isNull()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Fusion's own drawing of the frame, from the same picture: below the title, or close to
+    // the top when there is neither a title nor a check box.
+    constexpr int topMargin = 3;
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    const int top =
+        box && !box->isCheckable() && box->title().isEmpty()
+            ? topMargin
+            : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) +
+                  topMargin;
+    qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6),
+                      groupBoxFrame());
+}
+
+// Fusion's picture of a group box's frame, read once, when a frame is first drawn.
+const QPixmap &ProgramStyle::groupBoxFrame() const
+{
+    if (!m_groupBoxFrameRead) {
+        m_groupBoxFrameRead = true;
+        QImageReader reader(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+            "png");
+        reader.setAutoDetectImageFormat(false);
+        m_groupBoxFrame = QPixmap::fromImage(reader.read());
+    }
+    return m_groupBoxFrame;
+}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                  const QWidget *widget) const
