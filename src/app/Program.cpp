@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "common/AppInfo.h"
+#include "common/ProgramStyle.h"
 #include "common/Prompts.h"
 #include "common/Surface.h"
 #include "document/frmSave.h"
@@ -18,6 +19,7 @@
 Program::Program(Seams seams) : m_seams(std::move(seams))
 {
     QCoreApplication::instance()->installEventFilter(&m_inputGuard);
+    ProgramStyle::install();
     Surface::keepApplicationInksReadable();
 }
 
