@@ -880,6 +880,19 @@ void HistoryStoreTest::read_impossibleValue_runLeftOutAndCounted_data()
         << false;
     QTest::newRow("moment not a moment")
         << "UPDATE runs SET moment = 'yesterday' WHERE id = 2" << false;
+    const QString moment = QStringLiteral("UPDATE runs SET moment = '%1' WHERE id = 2");
+    QTest::newRow("moment in month 13")
+        << moment.arg(QLatin1String("2026-13-03T14:05:40.123Z")) << false;
+    QTest::newRow("moment on 30 February")
+        << moment.arg(QLatin1String("2026-02-30T14:05:40.123Z")) << false;
+    QTest::newRow("moment at 24:00")
+        << moment.arg(QLatin1String("2026-12-03T24:00:00.000Z")) << false;
+    QTest::newRow("moment without its zone")
+        << moment.arg(QLatin1String("2026-12-03T14:05:40.123")) << false;
+    QTest::newRow("moment in another zone")
+        << moment.arg(QLatin1String("2026-12-03T14:05:40.123+01:00")) << false;
+    QTest::newRow("moment with a space")
+        << moment.arg(QLatin1String("2026-12-03 14:05:40.123Z")) << false;
     QTest::newRow("offset beyond any zone")
         << "UPDATE runs SET utc_offset = 100000 WHERE id = 2" << false;
     QTest::newRow("no chakras") << "DELETE FROM chakras WHERE run = 2" << false;

@@ -4,7 +4,10 @@
 #include "run/QuestionBank.h"
 #include "run/Scoring.h"
 
+#include <QDate>
+#include <QTime>
 #include <cmath>
+#include <string_view>
 
 namespace StoredValues {
 
@@ -62,11 +65,28 @@ std::optional<QDateTime> momentOf(const QVariant &moment)
 {
     if (moment.typeId() != QMetaType::QString)
         return std::nullopt;
+    // Only the form the program writes, "2026-12-03T14:05:40.123Z", read by hand: a history of
+    // ten years is read in one go, and Qt's general date parser costs most of that time.
     const QString text = moment.toString();
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid() || momentText(parsed) != text)
+    constexpr std::string_view Form = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != qsizetype(Form.size()))
         return std::nullopt;
-    return parsed.toUTC();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (Form[size_t(i)] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(Form[size_t(i)]))
+            return std::nullopt;
+    }
+    const auto number = [&text](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i)
+            value = value * 10 + (text.at(i).unicode() - u'0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 std::optional<int> utcOffsetOf(const QVariant &offset)
