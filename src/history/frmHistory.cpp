@@ -290,10 +290,7 @@ void frmHistory::openStore()
         m_list->setFocus();
         return;
     case HistoryStore::Status::Unreadable:
-        showProblem(m_store.errorText() +
-                        tr("\n\nYou can start a new history; the file that could not be read "
-                           "is kept beside it, not deleted."),
-                    true);
+        offerNewHistory();
         return;
     case HistoryStore::Status::TooNew:
     case HistoryStore::Status::WriteFailed:
@@ -334,10 +331,15 @@ void frmHistory::wholeFileChecked(HistoryStore::Status found, const QDateTime &n
         return;
     }
     if (found == HistoryStore::Status::Unreadable && m_store.checkIntegrity(now) == found)
-        showProblem(m_store.errorText() +
-                        tr("\n\nYou can start a new history; the file that could not be read "
-                           "is kept beside it, not deleted."),
-                    true);
+        offerNewHistory();
+}
+
+void frmHistory::offerNewHistory()
+{
+    showProblem(m_store.errorText() +
+                    tr("\n\nYou can start a new history; the file that could not be read is "
+                       "kept beside it, not deleted."),
+                true);
 }
 
 void frmHistory::readChoices()
@@ -361,10 +363,7 @@ void frmHistory::fillFromStore()
     const BusyCursor busy;
     m_allRuns = m_store.runs();
     if (m_store.status() == HistoryStore::Status::Unreadable) { // damage met while reading
-        showProblem(m_store.errorText() +
-                        tr("\n\nYou can start a new history; the file that could not be read "
-                           "is kept beside it, not deleted."),
-                    true);
+        offerNewHistory();
         return;
     }
     showUnreadable(m_store.unreadableRuns());
@@ -404,11 +403,11 @@ void frmHistory::showPeriod()
     choiceChanged();
 }
 
-void frmHistory::showProblem(const QString &text, bool offerNewHistory)
+void frmHistory::showProblem(const QString &text, bool canStartNew)
 {
     m_problem->setText(text);
     m_problem->show();
-    m_startNew->setVisible(offerNewHistory);
+    m_startNew->setVisible(canStartNew);
     m_allRuns.clear();
     m_shownRuns.clear();
     m_model->setRuns({});
@@ -421,7 +420,7 @@ void frmHistory::showProblem(const QString &text, bool offerNewHistory)
     updateButtons();
     // The window opens on the button that answers the problem; a screen reader reads the
     // problem with it, as the label beside it is never focused.
-    QPushButton *answer = offerNewHistory ? m_startNew : m_close;
+    QPushButton *answer = canStartNew ? m_startNew : m_close;
     answer->setAccessibleDescription(text);
     answer->setFocus();
 }

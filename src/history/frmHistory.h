@@ -67,7 +67,9 @@ private:
     void fillFromStore();
     void readChoices();
     void showPeriod();
-    void showProblem(const QString &text, bool offerNewHistory);
+    void showProblem(const QString &text, bool canStartNew);
+    // The file cannot be read: why, and Start a New History.
+    void offerNewHistory();
     QList<int> chosenRows() const;
     QList<qint64> chosenIds() const;
     void chooseRows(const QList<qint64> &ids);
