@@ -188,13 +188,9 @@ void DocumentOutputTest::exportPdf_namesTheMomentInItsTitleAndFirstLine()
     QVERIFY2(DocumentOutput::exportPdf(runs, takenAt, file, reason), qPrintable(reason));
 
     QString error;
-    const QString info = runTool(QStringLiteral("pdfinfo"), {file}, error);
+    const QString title = pdfTitle(file, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QRegularExpressionMatch title =
-        QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"), QRegularExpression::MultilineOption)
-            .match(info);
-    QVERIFY2(title.hasMatch(), qPrintable(info));
-    QCOMPARE(title.captured(1), QStringLiteral("Chakra Result of 03/12/2026 14:05"));
+    QCOMPARE(title, QStringLiteral("Chakra Result of 03/12/2026 14:05"));
 
     const QString text = pdfText(file, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

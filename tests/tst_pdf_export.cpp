@@ -172,13 +172,9 @@ void PdfExportTest::export_namesTheMomentOfTheResult()
     QVERIFY(m_fixture->prompts.calls.isEmpty());
 
     QString error;
-    const QString info = runTool(QStringLiteral("pdfinfo"), {path}, error);
+    const QString shownTitle = pdfTitle(path, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QRegularExpressionMatch shownTitle =
-        QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"), QRegularExpression::MultilineOption)
-            .match(info);
-    QVERIFY2(shownTitle.hasMatch(), qPrintable(info));
-    QCOMPARE(shownTitle.captured(1), title);
+    QCOMPARE(shownTitle, title);
     const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(text.section(u'\n', 0, 0), firstLine);

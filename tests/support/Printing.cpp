@@ -38,6 +38,19 @@ QString runTool(const QString &tool, const QStringList &arguments, QString &erro
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString pdfTitle(const QString &file, QString &error)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {file}, error);
+    if (!error.isEmpty())
+        return {};
+    const QRegularExpressionMatch title =
+        QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"), QRegularExpression::MultilineOption)
+            .match(info);
+    if (!title.hasMatch())
+        error = QStringLiteral("no title in pdfinfo's answer: ") + info;
+    return title.captured(1);
+}
+
 QStringList jobsOn(const QString &queue, const QString &which)
 {
     QString error;

@@ -28,6 +28,10 @@ private:
 // The standard output of a tool, or an empty string with the reason in error.
 QString runTool(const QString &tool, const QStringList &arguments, QString &error);
 
+// The title in a PDF file's document information, as pdfinfo reads it; empty with the reason in
+// error when it has none or cannot be read.
+QString pdfTitle(const QString &file, QString &error);
+
 // The ids of the queue's jobs in one state ("completed", "not-completed" or "all").
 QStringList jobsOn(const QString &queue, const QString &which);
 
