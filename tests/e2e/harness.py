@@ -146,6 +146,12 @@ class Weston:
                 self.log.seek(0)
                 raise AssertionError("weston did not start: " + self.log.read().decode())
             time.sleep(0.05)
+        if on_x:
+            # weston's window takes the X keyboard once, now, before any Wayland window exists, so
+            # that sending a key later is not also a focus change: weston hands its keyboard out
+            # again whenever its X window gains focus, which would race with the newest window.
+            [self.x_window] = on_x.xdotool("search", "--sync", "--onlyvisible", "--class", "Weston")
+            on_x.xdotool("windowfocus", "--sync", self.x_window)
         self.env = dict(os.environ, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
                         XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=os.path.join(self.work, "data"),
                         XDG_CACHE_HOME=os.path.join(self.work, "cache"), HOME=self.work)
@@ -159,8 +165,7 @@ class Weston:
 
     def key(self, *keys):
         """Types keys into weston's window on the X display, for the focused Wayland window."""
-        [window] = self.on_x.xdotool("search", "--sync", "--onlyvisible", "--class", "Weston")
-        self.on_x.key(window, *keys)
+        self.on_x.key(self.x_window, *keys)
 
     def start(self, **extra_env):
         self.started = getattr(self, "started", 0) + 1

@@ -97,7 +97,10 @@ class WaylandKeys(OnWayland):
 
     def test_escape_closes_the_document(self):
         process = self.launch()
-        self.run_to_the_document()
+        document = self.run_to_the_document()
+        # The compositor hands the keyboard to a new window a moment after the program has
+        # shown it; a key sent before then would go to the result window.
+        self.ui.wait_state(document, "active")
         self.x.key("Escape")
         self.ui.no_window("dialog", journey.CAPTION, containing=("push button", "Print"))
         self.assertEqual(self.window_kinds(), ["result"])
