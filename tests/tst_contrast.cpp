@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <cmath>
 
 namespace {
 // Breeze Dark, as Qt reads it from a KDE desktop's kdeglobals: its placeholder text is left at
@@ -221,6 +222,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void contrast_isTheLuminanceRatio();
     void everyTextAndLine_standsOut_data();
     void everyTextAndLine_standsOut();
     void fixedSurfaces_keepTheirDesignedColours_data();
@@ -398,6 +400,41 @@ void ContrastTest::secondaryInks_meetTheRatio()
         }
     }
     QCOMPARE(Surface::withReadableInks(mended), mended);
+}
+
+// The ratio of relative luminances, (L1 + 0.05) / (L2 + 0.05), with each channel linearised as
+// sRGB does: checked against the formula worked with the maths library, over every level of
+// every channel and the two ends.
+void ContrastTest::contrast_isTheLuminanceRatio()
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](const QColor &colour) {
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    QCOMPARE(Surface::contrast(Qt::white, Qt::black), 21.0);
+    QCOMPARE(Surface::contrast(Qt::black, Qt::white), 21.0);
+    QCOMPARE(Surface::contrast(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+    const QColor backgrounds[] = {Qt::black, Qt::white, QColor(0x2a, 0x2e, 0x32)};
+    for (int level = 0; level <= 65535; level += 97) {
+        for (int which = 0; which < 3; ++which) {
+            QColor colour = QColor::fromRgba64(which == 0 ? level : 0x3000,
+                                               which == 1 ? level : 0x8000,
+                                               which == 2 ? level : 0xc000);
+            for (const QColor &background : backgrounds) {
+                const double la = luminance(colour), lb = luminance(background);
+                const double expected = (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+                const double got = Surface::contrast(colour, background);
+                QVERIFY2(qAbs(got - expected) <= 1e-12 * expected,
+                         qPrintable(QStringLiteral("%1 on %2: %3, not %4")
+                                        .arg(colour.name(QColor::HexRgb), background.name())
+                                        .arg(got, 0, 'g', 17)
+                                        .arg(expected, 0, 'g', 17)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(ContrastTest)

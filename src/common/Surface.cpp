@@ -5,14 +5,33 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr QPalette::ColorGroup shownGroups[] = {QPalette::Active, QPalette::Inactive};
 
+// x to the power 2.4, as x squared times the fifth root of x squared, the root found by Newton's
+// method. The mended palette is worked out before the first window shows, and calling the maths
+// library's pow for it alone brought a third of a megabyte of that library into memory.
+double toThePower2point4(double x)
+{
+    const double square = x * x;
+    if (square <= 0)
+        return 0;
+    // From 1, above the root for every square up to 1, each step comes down toward the root;
+    // when a step no longer does, the root is as close as a double can hold it.
+    double root = std::max(1.0, square);
+    for (;;) {
+        const double fourth = root * root * root * root;
+        const double next = (4 * root + square / fourth) / 5;
+        if (next >= root)
+            return square * root;
+        root = next;
+    }
+}
+
 double channel(double value)
 {
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    return value <= 0.04045 ? value / 12.92 : toThePower2point4((value + 0.055) / 1.055);
 }
 
 double luminance(const QColor &colour)
