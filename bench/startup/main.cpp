@@ -488,9 +488,9 @@ static int runBenchmarks(int argc, char *argv[])
         row("instructions until the window is mapped (callgrind), median of " +
                 std::to_string(counts),
             "M instr", millions(real.instructions), allLibraries, millions(linked.instructions),
-            1.1);
+            1.05);
         row("  the same, a later start (setting present, nothing written)", "M instr",
-            millions(later.instructions), allLibraries, millions(linked.instructions), 1.1);
+            millions(later.instructions), allLibraries, millions(linked.instructions), 1.05);
         row(linkedName, "M instr", millions(linked.instructions), widgetsOnly,
             millions(bare.instructions), 0);
     }
