@@ -75,6 +75,7 @@ private slots:
     void runLeftBeforeTheEnd_recordsNothing();
     void keepHistoryOff_recordsNothing();
     void recordingFails_saysSoOnce_andTheResultStays();
+    void damagedFile_runWaitsBesideIt_addedToTheNewHistory();
     void fileHeldToTheEnd_runWaitsBesideIt_addedAtNextOpen();
     void fileMenus_openTheHistoryAndReturn_data();
     void fileMenus_openTheHistoryAndReturn();
@@ -170,6 +171,43 @@ void HistoryFlowTest::recordingFails_saysSoOnce_andTheResultStays()
     QVERIFY(frame && frame->isVisible());
     QTest::qWait(50);
     QCOMPARE(f.prompts.calls.size(), 1);
+}
+
+void HistoryFlowTest::damagedFile_runWaitsBesideIt_addedToTheNewHistory()
+{
+    {
+        QFile damaged(m_path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QVERIFY(damaged.write(QByteArray(4096, 'x')) == 4096);
+    }
+    const QString sideFile = m_path + QStringLiteral(".pending");
+    {
+        ProgramFixture f(m_path);
+        answerAllYes(f, 0b100);
+        QTRY_COMPARE(f.prompts.calls.size(), 1);
+        const QString said = f.prompts.calls[0].text;
+        QVERIFY2(said.startsWith(QStringLiteral("This result was not recorded in your history.")) &&
+                     said.contains(QStringLiteral("cannot be read")) &&
+                     said.contains(QStringLiteral("It was kept in ") + sideFile),
+                 qPrintable(said));
+        QVERIFY(QFile::exists(sideFile));
+        f.program->EndProgram();
+        QCOMPARE(f.prompts.calls.size(), 1); // nothing left waiting at the end
+    }
+    // The damaged file is left as it was; a new history, once started, takes the run in.
+    QFile damaged(m_path);
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), QByteArray(4096, 'x'));
+    damaged.close();
+    HistoryStore store(m_path);
+    QCOMPARE(store.open(), HistoryStore::Status::Unreadable);
+    QVERIFY(!store.moveAside().isEmpty());
+    QCOMPARE(store.open(), HistoryStore::Status::Ok);
+    const QList<RecordedRun> runs = store.runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].chakras.size(), 1);
+    QCOMPARE(runs[0].chakras[0].chakra, 2);
+    QVERIFY(!QFile::exists(sideFile));
 }
 
 void HistoryFlowTest::fileHeldToTheEnd_runWaitsBesideIt_addedAtNextOpen()

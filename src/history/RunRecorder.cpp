@@ -74,12 +74,31 @@ RunRecorder::Outcome RunRecorder::tryToRecord()
     }
     if (store.isBusy())
         return Outcome::Busy;
-    // Cannot be written for another reason than a held file: said once, and not kept.
-    m_kept.clear();
-    m_prompts.MsgBox(
-        tr("This result was not recorded in your history.\n\n%1").arg(store.errorText()),
-        Prompts::Critical);
+    // Damaged, full, read-only: said once; the runs wait beside the file until it opens again.
+    const QString notRecorded =
+        tr("This result was not recorded in your history.\n\n%1").arg(store.errorText());
+    QString where, why;
+    if (keepBesideTheFile(&where, &why)) {
+        m_prompts.MsgBox(notRecorded + QStringLiteral("\n\n") +
+                             tr("It was kept in %1 and will be added to your history when the "
+                                "history can next be opened.")
+                                 .arg(where),
+                         Prompts::Critical);
+    } else {
+        m_prompts.MsgBox(notRecorded + QStringLiteral("\n\n") +
+                             tr("It could not be kept in %1 either (%2).").arg(where, why),
+                         Prompts::Critical);
+    }
     return Outcome::Failed;
+}
+
+bool RunRecorder::keepBesideTheFile(QString *where, QString *why)
+{
+    PendingRuns pending(m_path);
+    *where = QDir::toNativeSeparators(pending.path());
+    const bool kept = pending.append(m_kept, why);
+    m_kept.clear();
+    return kept;
 }
 
 void RunRecorder::finish(std::chrono::milliseconds wait)
@@ -91,19 +110,17 @@ void RunRecorder::finish(std::chrono::milliseconds wait)
         QThread::msleep(RetryInterval.count() / 4);
     if (m_kept.isEmpty())
         return;
-    PendingRuns pending(m_path);
-    QString why;
-    if (pending.append(m_kept, &why)) {
+    QString where, why;
+    if (keepBesideTheFile(&where, &why)) {
         m_prompts.MsgBox(tr("Another program is using your history file, so your result was "
                             "kept in %1 and will be added to your history when it is next "
                             "opened.")
-                             .arg(QDir::toNativeSeparators(pending.path())),
+                             .arg(where),
                          Prompts::Information);
     } else {
         m_prompts.MsgBox(tr("Another program is using your history file, and your result "
                             "could not be kept in %1 (%2), so it was not recorded.")
-                             .arg(QDir::toNativeSeparators(pending.path()), why),
+                             .arg(where, why),
                          Prompts::Critical);
     }
-    m_kept.clear();
 }

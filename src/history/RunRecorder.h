@@ -4,7 +4,9 @@
 // The run is kept from the moment it ends; it goes into the file once its result is on screen,
 // or, while another program holds the file, on a timer as soon as the file is free. When the
 // program ends with the file still held, it waits about a second, then leaves the run in the
-// side file beside the history (PendingRuns), which the next open adds.
+// side file beside the history (PendingRuns), which the next open adds. A file that cannot be
+// written for another reason (damaged, a full disk, a read-only folder) gets the run in the
+// side file at once, so that it joins the history once the file can be opened again.
 
 #include "RecordedRun.h"
 #include "run/Tallies.h"
@@ -40,7 +42,7 @@ public:
     // Keeps the run that has just ended, stamped with the clock's moment.
     void runEnded(const modChakra &run, const Tallies &scores);
     // Records the kept runs now, or once the file is free. A failure other than a held file
-    // is told to the user once, and that run is not kept.
+    // is told to the user once, and the runs go to the side file.
     void recordKept();
     // Ended runs not in the file yet.
     qsizetype waitingRuns() const { return m_kept.size(); }
@@ -55,6 +57,9 @@ signals:
 private:
     enum class Outcome { Done, Busy, Failed };
     Outcome tryToRecord();
+    // Moves the kept runs into the side file, whose name it gives; false, with the reason, when
+    // it could not be written.
+    bool keepBesideTheFile(QString *where, QString *why);
 
     QString m_path;
     const Clock &m_clock;
