@@ -167,13 +167,8 @@ class Weston:
         """Types keys into weston's window on the X display, for the focused Wayland window."""
         self.on_x.key(self.x_window, *keys)
 
-    def start(self, **extra_env):
-        self.started = getattr(self, "started", 0) + 1
-        log = open(os.path.join(self.work, f"stderr-{self.started}.log"), "w+b")
-        process = subprocess.Popen([self.binary], env=dict(self.env, **extra_env), cwd=self.work,
-                                   stdout=subprocess.DEVNULL, stderr=log)
-        process.stderr_log = log
-        return process
+    # A copy of the program, started as on the X display.
+    start = Display.start
 
 
 class _ClientMessage(ctypes.Structure):
